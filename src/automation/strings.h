@@ -1,0 +1,28 @@
+// String functions that count characters, never bytes, on UTF-8 text; lower-casing follows
+// Unicode (ICU) so that accented capitals lower-case.
+#ifndef K57260_AUTOMATION_STRINGS_H_
+#define K57260_AUTOMATION_STRINGS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace automation {
+
+std::string LCase(std::string_view s);
+std::string UCase(std::string_view s);
+// Removes leading and trailing spaces (U+0020 only, as VBA's Trim).
+std::string Trim(std::string_view s);
+// The first `n` characters (all of them when the text is shorter).
+std::string Left(std::string_view s, int32_t n);
+// The number of characters.
+int32_t Len(std::string_view s);
+// Letter-case-insensitive equality with Unicode case folding, for names that automation
+// compares without case (workbooks, sheets, members).
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// InStr-like search: the 1-based character position of `needle` in `hay`, 0 when absent.
+int32_t InStr(std::string_view hay, std::string_view needle);
+
+}  // namespace automation
+
+#endif  // K57260_AUTOMATION_STRINGS_H_

@@ -1,0 +1,45 @@
+// The host's interfaces, as the training player's type library defines them: the module's
+// interface `AbstractModule` and the complementary-information list `ComplementInfo`.
+#ifndef K57260_CORE_HOST_H_
+#define K57260_CORE_HOST_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "automation/object.h"
+
+namespace host {
+
+using automation::Ref;
+
+// Interface identifiers of the host's type library, for a Windows binding.
+inline constexpr std::string_view kIidAbstractModule = "{B89DEBFE-53AC-11D3-9C0A-004033A65846}";
+inline constexpr std::string_view kIidComplementInfo = "{B89DEBFC-53AC-11D3-9C0A-004033A65846}";
+
+class ComplementInfo : public virtual automation::Object {
+ public:
+  virtual void add(const std::string& value) = 0;
+  virtual int32_t count() = 0;
+  virtual std::string item(int32_t noItem) = 0;
+};
+
+// The operations in the order the interface declares them.
+class AbstractModule : public virtual automation::Object {
+ public:
+  virtual bool BravoNuance() = 0;
+  virtual Ref<host::ComplementInfo> Complement() = 0;
+  virtual std::string CauseErreur() = 0;
+  virtual bool ErreurGenerale() = 0;
+  virtual void Fermer() = 0;
+  virtual void InitQuestion(int32_t ilQuestion, const std::string& isPathDossier,
+                            Ref<automation::Object>& ioApplication, int32_t& ioHandleLogiciel,
+                            std::optional<std::string> isPathModele = std::nullopt) = 0;
+  virtual void Quitter(Ref<automation::Object>& ioApplication, int32_t& ioHandleLogiciel) = 0;
+  virtual void TestePoint() = 0;
+};
+
+}  // namespace host
+
+#endif  // K57260_CORE_HOST_H_
