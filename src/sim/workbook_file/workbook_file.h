@@ -1,0 +1,28 @@
+// Workbook files of the simulated spreadsheet application: XML Spreadsheet 2003 with one
+// extension namespace of our own for what that format cannot hold. Reading checks limits and
+// structure and reports a bad file as opening it would: error 1004 naming the file and the
+// fault. Nothing is half-read: a result is returned whole or not at all.
+#ifndef K57260_SIM_WORKBOOK_FILE_WORKBOOK_FILE_H_
+#define K57260_SIM_WORKBOOK_FILE_WORKBOOK_FILE_H_
+
+#include <string>
+#include <string_view>
+
+#include "sim/excel/document.h"
+
+namespace sim::workbook_file {
+
+// The workbook in `xml`; `file_name` names it in error messages. Raises 1004.
+excel::WorkbookData Parse(std::string_view xml, std::string_view file_name);
+// Reads one file. Raises 1004 for a missing, unreadable or malformed file.
+excel::WorkbookData Read(const std::string& path);
+
+// The workbook as XML Spreadsheet 2003 text.
+std::string Write(const excel::WorkbookData& workbook);
+// Writes the file whole (through a temporary file beside it, so that a failure leaves the
+// previous file intact). Raises 1004 when it cannot be written.
+void Save(const excel::WorkbookData& workbook, const std::string& path);
+
+}  // namespace sim::workbook_file
+
+#endif  // K57260_SIM_WORKBOOK_FILE_WORKBOOK_FILE_H_
