@@ -30,7 +30,7 @@ struct ModuleSettings {
 
 struct ModuleState {
   automation::Ref<excel::Application> moApplication;
-  std::shared_ptr<Question> moQuestion;
+  automation::Ref<Question> moQuestion;  // Nothing while no question is active
   std::string msCauseErreur;
   bool mbErreurGenerale = false;
   int32_t mlHandleLogiciel = 0;
