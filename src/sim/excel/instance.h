@@ -1,0 +1,140 @@
+// The run state of one simulated spreadsheet instance, shared by every object
+// of that instance: whether it answers, the log of the members called, and the
+// faults a test asked for. Every member of every object enters through
+// `Instance::Enter`, so a hung or gone instance fails everywhere and an
+// injected fault reaches any member. The application owns the objects; each
+// object holds the instance strongly and the application weakly.
+#ifndef K57260_SIM_EXCEL_INSTANCE_H_
+#define K57260_SIM_EXCEL_INSTANCE_H_
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "automation/dispatch.h"
+#include "automation/error.h"
+#include "automation/variant.h"
+
+namespace sim::excel {
+
+class SimApplication;
+
+// The source text of every error the simulated spreadsheet raises.
+inline constexpr std::string_view kExcelSource = "Microsoft Office Excel";
+
+enum class InstanceState {
+  kAnswering,
+  // The learner is typing into a cell: calls are rejected until the edit ends
+  // (Escape).
+  kCellEdit,
+  // Busy for good: calls are rejected, nothing the learner does ends it.
+  kHung,
+  // The process ended (killed, crashed) or the application quit.
+  kGone,
+};
+
+class Instance {
+ public:
+  Instance() = default;
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+
+  // The way into every member: counts and logs the call ("Range.Value",
+  // property puts end with "=": "Range.Value="), then raises the error of a
+  // state that does not answer, then an injected fault that matches.
+  void Enter(std::string_view member);
+  // Raises the error of a state that does not answer, without logging
+  // (late-bound calls of an unknown name).
+  void CheckAnswering() const;
+
+  InstanceState state() const { return state_; }
+  // Gone after Quit raises "disconnected"; gone otherwise raises "RPC server
+  // unavailable".
+  void SetState(InstanceState state, bool quit = false);
+  bool quit() const { return quit_; }
+
+  // The application, or the disconnected error when it no longer exists.
+  SimApplication& App() const;
+  void SetApp(std::weak_ptr<SimApplication> app) { app_ = std::move(app); }
+
+  // The number of calls since the instance started (the first call is number
+  // 1).
+  int64_t call_count() const { return call_count_; }
+  // The most recent calls, oldest first (the log keeps the last kLogLimit).
+  const std::deque<std::string>& calls() const { return calls_; }
+  std::vector<std::string> CallsSince(int64_t call_number) const;
+  void ClearCallLog() { calls_.clear(); }
+  static constexpr size_t kLogLimit = 65536;
+
+  // The call numbered `call_number` (see call_count) fails with `error`.
+  void FailCall(int64_t call_number, automation::Error error);
+  // Every call of `member` (as logged) fails with `error`.
+  void FailMember(std::string member, automation::Error error);
+  void ClearFaults();
+
+ private:
+  struct Fault {
+    int64_t call_number = 0;  // 0: any call of `member`
+    std::string member;
+    automation::Error error;
+  };
+
+  InstanceState state_ = InstanceState::kAnswering;
+  bool quit_ = false;
+  std::weak_ptr<SimApplication> app_;
+  int64_t call_count_ = 0;
+  std::deque<std::string> calls_;
+  std::vector<Fault> faults_;
+};
+
+// Errors of the simulated spreadsheet, all with the source kExcelSource.
+automation::Error ExcelError(int32_t number);
+// 1004 with the given text.
+automation::Error ExcelError1004(std::string description);
+// 1004 "Method 'Range' of object '_Worksheet' failed".
+automation::Error MethodFailed(std::string_view method,
+                               std::string_view object);
+// 1004 "Select method of Range class failed".
+automation::Error ClassMethodFailed(std::string_view method,
+                                    std::string_view cls);
+// 1004 "Unable to set the Locked property of the Range class".
+automation::Error UnableToSet(std::string_view property, std::string_view cls);
+// -2147024809 with the given text.
+automation::Error InvalidArgument(std::string description);
+// A member of an object whose workbook was closed or whose sheet or shape was
+// deleted.
+automation::Error ObjectDeleted();
+
+// Variant conversions whose failures carry the spreadsheet's source.
+int32_t ToLong(const automation::Variant& v);
+double ToDouble(const automation::Variant& v);
+bool ToBool(const automation::Variant& v);
+std::string ToText(const automation::Variant& v);
+
+// Late binding shared by every simulated class: the state check, then the
+// class's table. Errors that the table or an argument conversion raises with
+// the run time's own source are given the spreadsheet's source, as they would
+// be coming out of the application.
+template <class T>
+automation::Variant Dispatch(const Instance& instance, T& self,
+                             const automation::DispatchTable<T>& table,
+                             std::string_view name, automation::CallKind kind,
+                             std::span<const automation::Argument> args) {
+  instance.CheckAnswering();
+  try {
+    return table.Invoke(self, name, kind, args);
+  } catch (const automation::Error& e) {
+    if (e.source() == automation::kProjectName)
+      throw e.WithSource(std::string(kExcelSource));
+    throw;
+  }
+}
+
+}  // namespace sim::excel
+
+#endif  // K57260_SIM_EXCEL_INSTANCE_H_
