@@ -1,12 +1,13 @@
-// Late binding made of tables: each simulated class lists its members by name beside the
-// class, so that a member and its name cannot drift apart, and `Invoke` looks them up.
+// Late binding made of tables: each simulated class lists its members by name
+// beside the class, so that a member and its name cannot drift apart, and
+// `Invoke` looks them up.
 //
 //   static const automation::DispatchTable<Cell>& Table() {
 //     static const auto* table = automation::DispatchTable<Cell>()
 //         .Get("Value", [](Cell& c, automation::Args&) { return c.Value(); })
-//         .Put("Value", [](Cell& c, automation::Args& a) { c.SetValue(a.Value()); })
-//         .Method("Select", [](Cell& c, automation::Args&) { c.Select(); return Variant(); })
-//         .Release();
+//         .Put("Value", [](Cell& c, automation::Args& a) {
+//         c.SetValue(a.Value()); }) .Method("Select", [](Cell& c,
+//         automation::Args&) { c.Select(); return Variant(); }) .Release();
 //     return *table;
 //   }
 #ifndef K57260_AUTOMATION_DISPATCH_H_
@@ -24,14 +25,15 @@
 
 namespace automation {
 
-// The arguments of one late-bound call, read by position or by name. Reading a required
-// argument that is absent raises 450; `Done` raises 450 when arguments were left unread.
+// The arguments of one late-bound call, read by position or by name. Reading a
+// required argument that is absent raises 450; `Done` raises 450 when arguments
+// were left unread.
 class Args {
  public:
   Args(std::span<const Argument> args, CallKind kind);
 
-  // The argument at `position` (0-based, among the positional ones) or named `name`
-  // (letter case ignored).
+  // The argument at `position` (0-based, among the positional ones) or named
+  // `name` (letter case ignored).
   const Variant& Required(size_t position, std::string_view name);
   std::optional<Variant> Optional(size_t position, std::string_view name);
   // The assigned value of a kPut call.
@@ -42,6 +44,9 @@ class Args {
   void Done() const;
 
  private:
+  // Marks the argument at `position` or named `name` read; nullptr when absent.
+  const Argument* Take(size_t position, std::string_view name);
+
   std::vector<const Argument*> positional_;
   std::vector<const Argument*> named_;
   const Argument* value_ = nullptr;
@@ -60,10 +65,11 @@ class DispatchTable {
     return *this;
   }
   DispatchTable& Put(std::string name, Setter s) {
-    entries_.push_back({std::move(name), CallKind::kPut, [s = std::move(s)](T& t, Args& a) {
-                          s(t, a);
-                          return Variant();
-                        }});
+    entries_.push_back(
+        {std::move(name), CallKind::kPut, [s = std::move(s)](T& t, Args& a) {
+           s(t, a);
+           return Variant();
+         }});
     return *this;
   }
   DispatchTable& Method(std::string name, Member m) {
@@ -73,13 +79,14 @@ class DispatchTable {
   // A table built in a function-local static lives for the whole run.
   const DispatchTable* Release() { return new DispatchTable(std::move(*this)); }
 
-  // Calls the member; a property get is also reachable as a method call and the other way
-  // round, as automation allows. 438 for an unknown member.
+  // Calls the member; a property get is also reachable as a method call and the
+  // other way round, as automation allows. 438 for an unknown member.
   Variant Invoke(T& self, std::string_view name, CallKind kind,
                  std::span<const Argument> args) const {
     const Entry* found = Find(name, kind);
     if (!found && kind != CallKind::kPut) {
-      found = Find(name, kind == CallKind::kGet ? CallKind::kMethod : CallKind::kGet);
+      found = Find(name,
+                   kind == CallKind::kGet ? CallKind::kMethod : CallKind::kGet);
     }
     if (!found) throw Error::NotSupported();
     Args a(args, kind);
@@ -109,7 +116,8 @@ class DispatchTable {
   std::vector<Entry> entries_;
 };
 
-// ASCII case-insensitive comparison: member names of the object models are ASCII.
+// ASCII case-insensitive comparison: member names of the object models are
+// ASCII.
 bool AsciiEqualsIgnoreCase(std::string_view a, std::string_view b);
 
 template <class T>
