@@ -1,0 +1,99 @@
+// `Module`, the one object the host creates: it implements the host's
+// `AbstractModule`, owns the module's fields (a ModuleState: the application
+// reference, the active question, the results) and drives the question objects
+// it creates through a question factory. The platform is borrowed from the
+// composition root and must outlive the module.
+#ifndef K57260_CORE_MODULE_H_
+#define K57260_CORE_MODULE_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "automation/object.h"
+#include "core/host.h"
+#include "core/module_state.h"
+#include "win32/platform.h"
+
+namespace k57260 {
+
+class Question;
+
+// Identifiers of the creatable class, for a Windows binding.
+inline constexpr std::string_view kClsidModule =
+    "{4086CE64-0D3A-44AC-B81F-9F7475286967}";
+inline constexpr std::string_view kProgIdModule = "K57260.Module";
+
+// The class and procedure names the module's errors carry in their source text.
+inline constexpr std::string_view kClasseModule = "Module";
+
+// The first and last question numbers that have a class.
+inline constexpr int32_t kPremiereQuestion = 801;
+inline constexpr int32_t kDerniereQuestion = 823;
+
+// Creates a new object of the class of a question number; nullptr when no class
+// answers to it. The product passes the question catalog; tests pass doubles.
+using QuestionFactory = std::function<std::shared_ptr<Question>(int32_t)>;
+
+class Module : public host::AbstractModule {
+ public:
+  Module(win32::Platform& platform, QuestionFactory create_question);
+  // Object termination: closes and releases a question still active. Never
+  // throws.
+  ~Module() override;
+
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  // Implementations of the host::AbstractModule interface. Only
+  // automation::Error leaves them.
+
+  // The question's BravoNuance; 91 when no question is active.
+  bool BravoNuance() override;
+  // The question's list of the last check (Nothing before its first check); 91
+  // when no question is active.
+  automation::Ref<host::ComplementInfo> Complement() override;
+  // The module's own code while ErreurGenerale is True, else the question's
+  // code (91 when no question is active).
+  std::string CauseErreur() override;
+  // Never fails.
+  bool ErreurGenerale() override;
+  // Closes the current question.
+  void Fermer() override;
+  // Starts question `ilQuestion` in the learner folder `isPathDossier` (ending
+  // with the separator). `isPathModele` is not used: the question gets the
+  // module's templates folder.
+  void InitQuestion(
+      int32_t ilQuestion, const std::string& isPathDossier,
+      automation::Ref<automation::Object>& ioApplication,
+      int32_t& ioHandleLogiciel,
+      std::optional<std::string> isPathModele = std::nullopt) override;
+  // Ends the module's use of the application.
+  void Quitter(automation::Ref<automation::Object>& ioApplication,
+               int32_t& ioHandleLogiciel) override;
+  // Runs the question's check and leaves the result in the properties.
+  void TestePoint() override;
+
+  // The fields, for the procedures that work on them.
+  ModuleState& state() { return state_; }
+  const ModuleState& state() const { return state_; }
+  win32::Platform& platform() { return platform_; }
+
+ private:
+  void CreeQuestion(int32_t ilQuestion);
+  void PrepareQuestion(const std::string& path_dossier,
+                       const std::string& path_modele);
+  void ActiveClasseur();
+  void AppliqueResultat();
+
+  win32::Platform& platform_;
+  QuestionFactory create_question_;
+  ModuleState state_;
+};
+
+}  // namespace k57260
+
+#endif  // K57260_CORE_MODULE_H_
