@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "automation/error_testing.h"
+
 namespace automation {
 namespace {
 
@@ -51,17 +53,6 @@ class Counter : public Object {
 Argument Pos(Variant v) { return {"", std::move(v)}; }
 Argument Named(std::string name, Variant v) {
   return {std::move(name), std::move(v)};
-}
-
-void ExpectError(const std::function<void()>& f, int32_t number) {
-  try {
-    f();
-    ADD_FAILURE() << "no error raised, expected " << number;
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), number);
-    EXPECT_EQ(e.source(), "K57260");
-    EXPECT_EQ(e.description(), Error::StandardText(number));
-  }
 }
 
 class DispatchTest : public ::testing::Test {
@@ -159,7 +150,7 @@ TEST_F(DispatchTest, Invoke_BadCalls_RaiseTheRunTimeError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ExpectError([&] { Call(c.name, c.kind, c.args); }, c.error);
+    ExpectRaises([&] { Call(c.name, c.kind, c.args); }, c.error);
   }
 }
 
@@ -181,7 +172,7 @@ TEST(ArgsTest, PutCall_LastPositionalIsTheValue_NotAParameter) {
   EXPECT_EQ(a.Required(0, "Index"), Variant(int32_t{3}));
   EXPECT_FALSE(a.Optional(1, "Other").has_value());
   EXPECT_TRUE(a.Rest(1).empty());
-  ExpectError([&] { a.Done(); }, 450);  // "Kind" was not read
+  ExpectRaises([&] { a.Done(); }, 450);  // "Kind" was not read
   EXPECT_EQ(a.Optional(5, "kind"), Variant("a"));
   a.Done();
 }
@@ -189,7 +180,7 @@ TEST(ArgsTest, PutCall_LastPositionalIsTheValue_NotAParameter) {
 TEST(ArgsTest, MethodCall_NoValue_WrongArguments) {
   std::vector<Argument> args = {Pos(int32_t{1})};
   Args a(args, CallKind::kMethod);
-  ExpectError([&] { a.Value(); }, 450);
+  ExpectRaises([&] { a.Value(); }, 450);
   EXPECT_EQ(a.Rest(0), std::vector<Variant>{Variant(int32_t{1})});
   a.Done();
 }

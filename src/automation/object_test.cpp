@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "automation/error_testing.h"
+
 namespace automation {
 namespace {
 
@@ -30,23 +32,12 @@ class Square : public Shape, public Named {
 
 class Plain : public Object {};
 
-void ExpectError(const std::function<void()>& f, int32_t number) {
-  try {
-    f();
-    ADD_FAILURE() << "no error raised, expected " << number;
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), number);
-    EXPECT_EQ(e.source(), "K57260");
-    EXPECT_EQ(e.description(), Error::StandardText(number));
-  }
-}
-
 TEST(ObjectTest, Arrow_OnNothing_ObjectNotSet) {
   Ref<Shape> nothing;
   EXPECT_TRUE(nothing.IsNothing());
   EXPECT_FALSE(nothing);
-  ExpectError([&] { nothing->Sides(); }, 91);
-  ExpectError([&] { (*nothing).Sides(); }, 91);
+  ExpectRaises([&] { nothing->Sides(); }, 91);
+  ExpectRaises([&] { (*nothing).Sides(); }, 91);
 }
 
 TEST(ObjectTest, Arrow_OnObject_CallsMember) {
@@ -98,7 +89,7 @@ TEST(ObjectTest, ObjectAs_Values_ReferenceOrError) {
                          {ErrorValue{2007}, 424},
                          {Variant(std::make_shared<Plain>()), 13}}) {
     SCOPED_TRACE(DebugString(c.v));
-    ExpectError([&] { ObjectAs<Named>(c.v); }, c.error);
+    ExpectRaises([&] { ObjectAs<Named>(c.v); }, c.error);
   }
 }
 
@@ -114,7 +105,7 @@ TEST(ObjectTest, ToVariant_RoundTrip_SameObject) {
 
 TEST(ObjectTest, Invoke_WithoutMembers_NotSupported) {
   Plain plain;
-  ExpectError([&] { plain.Invoke("Value", CallKind::kGet, {}); }, 438);
+  ExpectRaises([&] { plain.Invoke("Value", CallKind::kGet, {}); }, 438);
 }
 
 }  // namespace

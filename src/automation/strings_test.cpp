@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/error.h"
+#include "automation/error_testing.h"
 
 namespace automation {
 namespace {
@@ -86,14 +86,8 @@ TEST(StringsTest, Left_CharacterCounts_WholeCharacters) {
 }
 
 TEST(StringsTest, Left_NegativeLength_InvalidProcedureCall) {
-  try {
-    Left("abc", -1);
-    FAIL() << "no error raised";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), 5);
-    EXPECT_EQ(e.source(), "K57260");
-    EXPECT_EQ(e.description(), "Invalid procedure call or argument");
-  }
+  ExpectRaises([] { Left("abc", -1); }, 5, "K57260",
+               "Invalid procedure call or argument");
 }
 
 TEST(StringsTest, EqualsIgnoreCase_Pairs_UnicodeCaseFolding) {

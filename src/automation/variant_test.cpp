@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/error.h"
+#include "automation/error_testing.h"
 #include "automation/object.h"
 
 namespace automation {
@@ -20,17 +20,6 @@ Variant Nothing() { return Variant(std::shared_ptr<Object>()); }
 
 // Runs `f` and checks that it raises the run time's error `number` with its
 // standard text.
-void ExpectRaises(const std::function<void()>& f, int32_t number) {
-  try {
-    f();
-    ADD_FAILURE() << "no error raised, expected " << number;
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), number);
-    EXPECT_EQ(e.source(), "K57260");
-    EXPECT_EQ(e.description(), Error::StandardText(number));
-  }
-}
-
 enum class Target { kCStr, kCLng, kCInt, kCSng, kCDbl, kCBool };
 
 std::string_view TargetName(Target t) {
