@@ -23,6 +23,8 @@ std::string_view Error::StandardText(int32_t number) {
     case errors::kOutOfMemory: return "Out of memory";
     case errors::kSubscriptOutOfRange: return "Subscript out of range";
     case errors::kDivisionByZero: return "Division by zero";
+    case errors::kUserInterrupt: return "User interrupt occurred";
+    case errors::kOutOfStackSpace: return "Out of stack space";
     case errors::kTypeMismatch: return "Type mismatch";
     case errors::kFileNotFound: return "File not found";
     case errors::kDeviceIoError: return "Device I/O error";
@@ -36,6 +38,8 @@ std::string_view Error::StandardText(int32_t number) {
     case errors::kCannotCreateObject: return "ActiveX component can't create object";
     case errors::kNotSupported: return "Object doesn't support this property or method";
     case errors::kAutomationError: return "Automation error";
+    case errors::kNamedArgumentNotFound: return "Named argument not found";
+    case errors::kArgumentNotOptional: return "Argument not optional";
     case errors::kWrongArguments:
       return "Wrong number of arguments or invalid property assignment";
     case errors::kInvalidArg: return "The parameter is incorrect.";
@@ -58,6 +62,8 @@ K57260_FACTORY(Overflow, errors::kOverflow)
 K57260_FACTORY(OutOfMemory, errors::kOutOfMemory)
 K57260_FACTORY(SubscriptOutOfRange, errors::kSubscriptOutOfRange)
 K57260_FACTORY(DivisionByZero, errors::kDivisionByZero)
+K57260_FACTORY(UserInterrupt, errors::kUserInterrupt)
+K57260_FACTORY(OutOfStackSpace, errors::kOutOfStackSpace)
 K57260_FACTORY(TypeMismatch, errors::kTypeMismatch)
 K57260_FACTORY(FileNotFound, errors::kFileNotFound)
 K57260_FACTORY(DeviceIoError, errors::kDeviceIoError)
@@ -71,6 +77,8 @@ K57260_FACTORY(ObjectRequired, errors::kObjectRequired)
 K57260_FACTORY(CannotCreateObject, errors::kCannotCreateObject)
 K57260_FACTORY(NotSupported, errors::kNotSupported)
 K57260_FACTORY(AutomationError, errors::kAutomationError)
+K57260_FACTORY(NamedArgumentNotFound, errors::kNamedArgumentNotFound)
+K57260_FACTORY(ArgumentNotOptional, errors::kArgumentNotOptional)
 K57260_FACTORY(WrongArguments, errors::kWrongArguments)
 #undef K57260_FACTORY
 

@@ -44,6 +44,8 @@ class Error : public std::exception {
   static Error OutOfMemory(std::string_view source = kProjectName);           // 7
   static Error SubscriptOutOfRange(std::string_view source = kProjectName);   // 9
   static Error DivisionByZero(std::string_view source = kProjectName);        // 11
+  static Error UserInterrupt(std::string_view source = kProjectName);         // 18
+  static Error OutOfStackSpace(std::string_view source = kProjectName);       // 28
   static Error TypeMismatch(std::string_view source = kProjectName);          // 13
   static Error FileNotFound(std::string_view source = kProjectName);          // 53
   static Error DeviceIoError(std::string_view source = kProjectName);         // 57
@@ -57,6 +59,8 @@ class Error : public std::exception {
   static Error CannotCreateObject(std::string_view source = kProjectName);    // 429
   static Error NotSupported(std::string_view source = kProjectName);          // 438
   static Error AutomationError(std::string_view source = kProjectName);       // 440
+  static Error NamedArgumentNotFound(std::string_view source = kProjectName); // 448
+  static Error ArgumentNotOptional(std::string_view source = kProjectName);   // 449
   static Error WrongArguments(std::string_view source = kProjectName);        // 450
   // 1004 with the raiser's own text.
   static Error ApplicationDefined(std::string_view source, std::string description);
@@ -76,6 +80,8 @@ inline constexpr int32_t kOverflow = 6;
 inline constexpr int32_t kOutOfMemory = 7;
 inline constexpr int32_t kSubscriptOutOfRange = 9;
 inline constexpr int32_t kDivisionByZero = 11;
+inline constexpr int32_t kUserInterrupt = 18;
+inline constexpr int32_t kOutOfStackSpace = 28;
 inline constexpr int32_t kTypeMismatch = 13;
 inline constexpr int32_t kFileNotFound = 53;
 inline constexpr int32_t kDeviceIoError = 57;
@@ -89,6 +95,8 @@ inline constexpr int32_t kObjectRequired = 424;
 inline constexpr int32_t kCannotCreateObject = 429;
 inline constexpr int32_t kNotSupported = 438;
 inline constexpr int32_t kAutomationError = 440;
+inline constexpr int32_t kNamedArgumentNotFound = 448;
+inline constexpr int32_t kArgumentNotOptional = 449;
 inline constexpr int32_t kWrongArguments = 450;
 inline constexpr int32_t kApplicationDefined = 1004;
 // HRESULTs as a client sees them.
