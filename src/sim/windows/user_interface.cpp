@@ -1,0 +1,102 @@
+#include "sim/windows/user_interface.h"
+
+#include <utility>
+
+#include "automation/strings.h"
+
+namespace sim::windows {
+namespace {
+
+using win32::Hwnd;
+
+constexpr int32_t kDialogStyle =
+    win32::WS_POPUP | win32::WS_CAPTION | win32::WS_SYSMENU;
+
+Hwnd AddChild(WindowManager& windows, Hwnd parent, std::string class_name,
+              std::string title) {
+  WindowSpec spec;
+  spec.class_name = std::move(class_name);
+  spec.title = std::move(title);
+  spec.parent = parent;
+  spec.visible = true;
+  return windows.Create(std::move(spec));
+}
+
+// Escape cancels the box: the same close request as its close button.
+void CloseOnEscape(WindowManager& windows, Hwnd window) {
+  WindowBehaviour behaviour;
+  behaviour.on_keys = [&windows, window](const std::string& keys) {
+    if (PressesEscape(keys))
+      windows.SendMessageA(window, win32::WM_CLOSE, 0, 0);
+  };
+  windows.SetBehaviour(window, std::move(behaviour));
+}
+
+Hwnd OpenBox(WindowManager& windows, Hwnd owner, const std::string& title) {
+  WindowSpec spec;
+  spec.class_name = kDialogClass;
+  spec.title = title;
+  spec.owner = owner;
+  spec.visible = true;
+  spec.style = kDialogStyle;
+  spec.ex_style = win32::WS_EX_DLGMODALFRAME;
+  const Hwnd box = windows.Create(std::move(spec));
+  CloseOnEscape(windows, box);
+  windows.SetForegroundWindow(box);
+  return box;
+}
+
+}  // namespace
+
+bool PressesEscape(const std::string& keys) {
+  const std::string lower = automation::LCase(keys);
+  return lower.find("{esc}") != std::string::npos ||
+         lower.find("{escape}") != std::string::npos;
+}
+
+Hwnd OpenDialog(WindowManager& windows, Hwnd owner, const std::string& title) {
+  const Hwnd dialog = OpenBox(windows, owner, title);
+  AddChild(windows, dialog, "Button", "OK");
+  AddChild(windows, dialog, "Button", "Cancel");
+  return dialog;
+}
+
+Hwnd OpenMessageBox(WindowManager& windows, Hwnd owner,
+                    const std::string& title, const std::string& text) {
+  const Hwnd box = OpenBox(windows, owner, title);
+  AddChild(windows, box, "Static", text);
+  AddChild(windows, box, "Button", "OK");
+  return box;
+}
+
+Hwnd OpenWindow(WindowManager& windows, Hwnd owner, const std::string& title,
+                bool visible) {
+  WindowSpec spec;
+  spec.class_name = "Static";
+  spec.title = title;
+  spec.owner = owner;
+  spec.visible = visible;
+  spec.style = win32::WS_POPUP;
+  spec.ex_style = win32::WS_EX_TOOLWINDOW;
+  return windows.Create(std::move(spec));
+}
+
+Hwnd ShowAssistantBalloon(WindowManager& windows, Hwnd owner,
+                          const std::string& text, int depth) {
+  WindowSpec spec;
+  spec.class_name = kBalloonClass;
+  spec.owner = owner;
+  spec.visible = true;
+  spec.style = win32::WS_POPUP;
+  spec.ex_style = win32::WS_EX_TOOLWINDOW | win32::WS_EX_TOPMOST;
+  const Hwnd balloon = windows.Create(std::move(spec));
+  CloseOnEscape(windows, balloon);
+  AddChild(windows, balloon, "Static", text);
+  Hwnd pane = balloon;
+  for (int level = 0; level < depth; ++level)
+    pane = AddChild(windows, pane, "Static", "");
+  AddChild(windows, pane, "Button", "OK");
+  return balloon;
+}
+
+}  // namespace sim::windows
