@@ -13,9 +13,9 @@
 
 #include "automation/error.h"
 #include "core/lists.h"
+#include "core/testing/excel_doubles.h"
 #include "core/testing/platform_doubles.h"
 #include "excel/application.h"
-#include "excel/workbook.h"
 #include "excel/workbooks.h"
 #include "questions/question.h"
 #include "win32/platform.h"
@@ -28,29 +28,11 @@ using automation::Ref;
 using automation::Variant;
 using ::testing::NiceMock;
 
-class WorkbookDouble : public excel::Workbook {
- public:
-  MOCK_METHOD(std::string, Name, (), (override));
-  MOCK_METHOD(void, Activate, (), (override));
-  MOCK_METHOD(void, Close, (std::optional<bool>), (override));
-  MOCK_METHOD(void, SaveAs, (const std::string&), (override));
-  MOCK_METHOD(Ref<excel::Worksheet>, ActiveSheet, (), (override));
-  MOCK_METHOD(Ref<excel::Sheets>, Sheets, (), (override));
-  MOCK_METHOD(Ref<excel::Sheets>, Worksheets, (), (override));
-  MOCK_METHOD(bool, HasPassword, (), (override));
-  MOCK_METHOD(bool, MultiUserEditing, (), (override));
-  MOCK_METHOD(bool, ProtectStructure, (), (override));
-  MOCK_METHOD(bool, ListChangesOnNewSheet, (), (override));
-  MOCK_METHOD(void, SetListChangesOnNewSheet, (bool), (override));
-  MOCK_METHOD(Ref<excel::CustomDocumentProperties>, CustomDocumentProperties,
-              (), (override));
-};
-
 // Open workbooks by name, with the application's error for a name that is not
 // open.
 class WorkbooksDouble : public excel::Workbooks {
  public:
-  std::map<std::string, std::shared_ptr<NiceMock<WorkbookDouble>>> open;
+  std::map<std::string, std::shared_ptr<NiceMock<testing::MockWorkbook>>> open;
 
   int32_t Count() override { return static_cast<int32_t>(open.size()); }
   Ref<excel::Workbook> Item(const Variant& index) override {
@@ -73,22 +55,25 @@ class WindowsDouble : public excel::Windows {
   int32_t Count() override { return 1; }
 };
 
-// An application whose only working parts are its open workbooks and, once it
-// answers, its windows.
+// An application that is itself (App), with open workbooks and, once it
+// answers, windows.
 class ApplicationDouble
-    : public excel::Application,
+    : public testing::MockApplication,
       public std::enable_shared_from_this<ApplicationDouble> {
  public:
   ApplicationDouble() {
+    ON_CALL(*this, App()).WillByDefault([this] {
+      return Ref<excel::Application>(shared_from_this());
+    });
     ON_CALL(*this, Workbooks()).WillByDefault([this] {
       return Ref<excel::Workbooks>(books);
     });
   }
 
   // A workbook named `name` among the open ones.
-  NiceMock<WorkbookDouble>& OpenBook(const std::string& name) {
+  NiceMock<testing::MockWorkbook>& OpenBook(const std::string& name) {
     auto& book = books->open[name];
-    book = std::make_shared<NiceMock<WorkbookDouble>>();
+    book = std::make_shared<NiceMock<testing::MockWorkbook>>();
     return *book;
   }
 
@@ -100,35 +85,6 @@ class ApplicationDouble
   }
 
   std::shared_ptr<WorkbooksDouble> books = std::make_shared<WorkbooksDouble>();
-
-  Ref<excel::Application> App() override { return shared_from_this(); }
-  MOCK_METHOD(Ref<excel::Workbook>, ActiveWorkbook, (), (override));
-  MOCK_METHOD(Ref<excel::Worksheet>, ActiveSheet, (), (override));
-  MOCK_METHOD(Ref<excel::Range>, ActiveCell, (), (override));
-  MOCK_METHOD(Ref<excel::Window>, ActiveWindow, (), (override));
-  MOCK_METHOD(Ref<excel::Selection>, Selection, (), (override));
-  MOCK_METHOD(Ref<excel::Range>, Range, (const std::string&), (override));
-  MOCK_METHOD(Ref<excel::Range>, Cells, (), (override));
-  MOCK_METHOD(Ref<excel::Sheets>, Sheets, (), (override));
-  MOCK_METHOD(Ref<excel::Workbooks>, Workbooks, (), (override));
-  MOCK_METHOD(Ref<excel::Windows>, Windows, (), (override));
-  MOCK_METHOD(Ref<excel::CommandBars>, CommandBars, (), (override));
-  MOCK_METHOD(Variant, Run, (const std::string&, const std::vector<Variant>&),
-              (override));
-  MOCK_METHOD(void, Quit, (), (override));
-  MOCK_METHOD(bool, Visible, (), (override));
-  MOCK_METHOD(void, SetVisible, (bool), (override));
-  MOCK_METHOD(std::string, TemplatesPath, (), (override));
-  MOCK_METHOD(bool, DisplayFullScreen, (), (override));
-  MOCK_METHOD(void, SetDisplayFullScreen, (bool), (override));
-  MOCK_METHOD(bool, ShowToolTips, (), (override));
-  MOCK_METHOD(void, SetShowToolTips, (bool), (override));
-  MOCK_METHOD(int32_t, DisplayCommentIndicator, (), (override));
-  MOCK_METHOD(void, SetDisplayCommentIndicator, (int32_t), (override));
-  MOCK_METHOD(bool, ShowStartupDialog, (), (override));
-  MOCK_METHOD(void, SetShowStartupDialog, (bool), (override));
-  MOCK_METHOD(Ref<excel::SpellingOptions>, SpellingOptions, (), (override));
-  MOCK_METHOD(Ref<excel::Watches>, Watches, (), (override));
 };
 
 // A question of the contract whose behaviour each test chooses. It records the
