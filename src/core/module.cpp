@@ -89,8 +89,8 @@ void Module::InitQuestion(int32_t ilQuestion, const std::string& isPathDossier,
     // 10. Errors of Prepare arrive already re-raised by the question; no layer
     // is added.
     PrepareQuestion(path_dossier, state_.msPathModele);
-    // 11. The question's default folder, read here; it is the folder that
-    // becomes the application's current one.
+    // 11. The question's default folder is read once Prepare has run; making
+    // it the application's current folder belongs to the environment steps.
     state_.moQuestion->PathDossierParDefaut();
 
     ReRaise("InitQuestion", [&] {
@@ -104,6 +104,8 @@ void Module::Quitter(automation::Ref<automation::Object>& ioApplication,
                      int32_t& ioHandleLogiciel) {
   automation::AtBoundary([&] {
     ReRaise("Quitter", [&] {
+      // 1. A question the host left open is closed first.
+      if (state_.moQuestion) FermeQuestion(state_, platform_);
       // 3. In every case the module lets the application go.
       state_.moApplication.Reset();
     });

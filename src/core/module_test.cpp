@@ -563,7 +563,35 @@ TEST_F(ModuleFermerTest,
       kNotSet);
 }
 
-TEST_F(ModuleTest, Quitter_ApplicationReleased) {
+TEST_F(ModuleFermerTest, Quitter_QuestionActive_ClosedThenApplicationReleased) {
+  auto q = std::make_shared<QuestionDouble>(804);
+  closing_module_.state().moQuestion = q;
+  closing_module_.state().moApplication = app_;
+  closing_module_.Quitter(host_application_, host_handle_);
+  EXPECT_EQ(q->calls, std::vector<std::string>{"Fermer"});
+  EXPECT_TRUE(closing_module_.state().moQuestion.IsNothing());
+  EXPECT_TRUE(closing_module_.state().moApplication.IsNothing());
+}
+
+TEST_F(ModuleFermerTest,
+       Quitter_CleanupOfTheOpenQuestionFails_TwoLayersAndApplicationKept) {
+  app_->Answers();
+  auto q = std::make_shared<QuestionDouble>(804);
+  q->files = nullptr;
+  closing_module_.state().moQuestion = q;
+  closing_module_.state().moApplication = app_;
+  Error e = RaisedBy(
+      [&] { closing_module_.Quitter(host_application_, host_handle_); });
+  ExpectError(
+      e, 91,
+      "DLL K57260 - CLASSE Module\n\r - SERVICE Quitter - OBJET "
+      "DLL K57260 - CLASSE Module\n\r - SERVICE Nettoyage - OBJET K57260",
+      kNotSet);
+  EXPECT_EQ(closing_module_.state().moApplication.shared(), app_);
+  EXPECT_FALSE(closing_module_.state().moQuestion.IsNothing());
+}
+
+TEST_F(ModuleTest, Quitter_NoQuestion_ApplicationReleased) {
   HandOver(app_);
   Ref<automation::Object> host_application(app_);
   int32_t handle = 1234;
