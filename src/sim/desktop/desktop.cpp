@@ -1,0 +1,80 @@
+#include "sim/desktop/desktop.h"
+
+#include <filesystem>
+
+#include "sim/word/word_app.h"
+#include "word/word.h"
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kTemplatesFolder[] = "Templates/";
+constexpr char kDocumentsFolder[] = "My Documents/";
+
+}  // namespace
+
+Desktop::Desktop() : profile_("k57260-profile-") {
+  fs::create_directories(TemplatesPath());
+  fs::create_directories(DefaultFolder());
+  RegisterApplications();
+}
+
+Desktop::~Desktop() {
+  // The applications end while everything they use of the desktop is still
+  // there; what they leave running is then released.
+  windows_.DestroyAll();
+  objects_.Clear();
+}
+
+void Desktop::RegisterApplications() {
+  objects_.Register(std::string(::word::kApplicationClass), [this] {
+    return automation::Ref<automation::Object>(StartWord(*this));
+  });
+}
+
+win32::Platform Desktop::platform() {
+  return win32::Platform{objects_,  windows_, windows_,
+                         messages_, files_,   BinaryFolder()};
+}
+
+// Implementations of the Shell interface.
+
+win32::Hwnd Desktop::CreateWindow(WindowSpec spec) {
+  return windows_.Create(std::move(spec));
+}
+
+void Desktop::DestroyWindow(win32::Hwnd window) { windows_.Destroy(window); }
+
+void Desktop::SetWindowVisible(win32::Hwnd window, bool visible) {
+  windows_.SetVisible(window, visible);
+}
+
+void Desktop::SetWindowTitle(win32::Hwnd window, const std::string& title) {
+  windows_.SetTitle(window, title);
+}
+
+void Desktop::LockFile(const std::string& path) { files_.Lock(path); }
+
+void Desktop::UnlockFile(const std::string& path) { files_.Unlock(path); }
+
+std::string Desktop::TemplatesPath() {
+  return profile_.path() + kTemplatesFolder;
+}
+
+std::string Desktop::DefaultFolder() {
+  return profile_.path() + kDocumentsFolder;
+}
+
+char Desktop::Separator() { return files_.Separator(); }
+
+void Desktop::Revoke(const automation::Object& application) {
+  objects_.Revoke(application);
+}
+
+std::string BinaryFolder() {
+  return fs::read_symlink("/proc/self/exe").parent_path().string() + "/";
+}
+
+}  // namespace sim

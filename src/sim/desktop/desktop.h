@@ -1,0 +1,74 @@
+// The simulated desktop: one object that owns the window manager, the running
+// objects and the class registry, the keyboard, the message queue, the file
+// functions and a user profile folder on disk. Applications started on it (by
+// class name, as the component starts them) use it as their Shell; the
+// component gets it as a win32::Platform. The desktop must outlive the
+// component's use of that platform; when it goes, every application on it ends
+// (their windows are destroyed) and the profile folder is removed.
+#ifndef K57260_SIM_DESKTOP_DESKTOP_H_
+#define K57260_SIM_DESKTOP_DESKTOP_H_
+
+#include <string>
+
+#include "automation/object.h"
+#include "sim/desktop/object_table.h"
+#include "sim/files/file_system.h"
+#include "sim/files/temp_folder.h"
+#include "sim/shell.h"
+#include "sim/windows/message_queue.h"
+#include "sim/windows/window_manager.h"
+#include "win32/platform.h"
+
+namespace sim {
+
+class Desktop final : public Shell {
+ public:
+  // A desktop with a fresh profile folder (a templates folder and a documents
+  // folder) and the word processor and the spreadsheet registered under their
+  // class names.
+  Desktop();
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+  ~Desktop() override;
+
+  windows::WindowManager& windows() { return windows_; }
+  windows::MessageQueue& messages() { return messages_; }
+  ObjectTable& objects() { return objects_; }
+  files::FileSystem& files() { return files_; }
+  // The user profile folder, ending with the separator.
+  const std::string& ProfileFolder() const { return profile_.path(); }
+
+  // The platform as the component sees it; component_folder is the running
+  // binary's.
+  win32::Platform platform();
+
+  // Implementations of the Shell interface.
+  win32::Hwnd CreateWindow(WindowSpec spec) override;
+  void DestroyWindow(win32::Hwnd window) override;
+  void SetWindowVisible(win32::Hwnd window, bool visible) override;
+  void SetWindowTitle(win32::Hwnd window, const std::string& title) override;
+  void LockFile(const std::string& path) override;
+  void UnlockFile(const std::string& path) override;
+  std::string TemplatesPath() override;
+  std::string DefaultFolder() override;
+  char Separator() override;
+  void Revoke(const automation::Object& application) override;
+
+ private:
+  void RegisterApplications();
+
+  files::TempFolder profile_;
+  windows::WindowManager windows_;
+  windows::MessageQueue messages_;
+  files::FileSystem files_;
+  ObjectTable objects_;
+};
+
+// The folder of the running binary, ending with the separator: where the binary
+// that contains the component lies, and the macro workbook beside it. Raises
+// std::filesystem::filesystem_error when the system cannot tell.
+std::string BinaryFolder();
+
+}  // namespace sim
+
+#endif  // K57260_SIM_DESKTOP_DESKTOP_H_

@@ -1,0 +1,105 @@
+#include "sim/desktop/desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "automation/error.h"
+#include "word/word.h"
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DesktopTest, Profile_FreshFolders_ThereWhileRunningGoneAfter) {
+  std::string profile;
+  {
+    Desktop desktop;
+    profile = desktop.ProfileFolder();
+    for (const std::string& folder :
+         {desktop.TemplatesPath(), desktop.DefaultFolder()}) {
+      SCOPED_TRACE(folder);
+      EXPECT_TRUE(fs::is_directory(folder));
+      EXPECT_EQ(folder.back(), desktop.Separator());
+      EXPECT_EQ(folder.rfind(profile, 0), 0u);
+    }
+    std::ofstream(desktop.DefaultFolder() + "Classeur1.xls")
+        << "learner's work";
+    desktop.files().SetAttr(desktop.DefaultFolder() + "Classeur1.xls",
+                            win32::kAttrReadOnly);
+  }
+  EXPECT_FALSE(fs::exists(profile));
+}
+
+TEST(DesktopTest, Profile_TwoDesktops_SeparateFolders) {
+  Desktop first;
+  Desktop second;
+  EXPECT_NE(first.ProfileFolder(), second.ProfileFolder());
+}
+
+TEST(DesktopTest, Platform_ComponentFolder_FolderOfTheRunningBinary) {
+  Desktop desktop;
+  const win32::Platform platform = desktop.platform();
+
+  EXPECT_EQ(platform.component_folder, BinaryFolder());
+  EXPECT_EQ(platform.component_folder.back(), '/');
+  const fs::path binary = fs::read_symlink("/proc/self/exe");
+  EXPECT_TRUE(
+      fs::exists(platform.component_folder + binary.filename().string()));
+  EXPECT_EQ(&platform.files, &desktop.files());
+  EXPECT_EQ(platform.files.Separator(), '/');
+}
+
+TEST(DesktopTest, Platform_ClassNames_WordRegisteredUnknownFails) {
+  Desktop desktop;
+  win32::Platform platform = desktop.platform();
+
+  const auto word = platform.objects.CreateObject(::word::kApplicationClass);
+  EXPECT_FALSE(word.As<::word::Application>().IsNothing());
+  try {
+    platform.objects.CreateObject("Powerpoint.application.11");
+    ADD_FAILURE() << "no error";
+  } catch (const automation::Error& e) {
+    EXPECT_EQ(e.number(), 429);
+  }
+}
+
+TEST(DesktopTest, Shell_LockAndRevoke_ReachFilesAndRunningObjects) {
+  Desktop desktop;
+  Shell& shell = desktop;
+  const std::string path = desktop.DefaultFolder() + "Facture.xls";
+  std::ofstream(path) << "x";
+
+  shell.LockFile(path);
+  EXPECT_THROW(desktop.files().Kill(path), automation::Error);
+  shell.UnlockFile(path);
+  desktop.files().Kill(path);
+
+  const auto word = desktop.objects().CreateObject(::word::kApplicationClass);
+  shell.Revoke(*word);
+  EXPECT_TRUE(desktop.objects().Running(::word::kApplicationClass).empty());
+}
+
+TEST(DesktopTest, Destructor_ApplicationsRunning_TheyEndAndReleaseTheirFiles) {
+  Desktop desktop_for_files;  // outlives the other desktop: its file layer sees
+                              // the locks
+  auto desktop = std::make_unique<Desktop>();
+  const auto word = desktop->objects()
+                        .CreateObject(::word::kApplicationClass)
+                        .As<::word::Application>();
+
+  desktop.reset();
+
+  try {
+    word->Documents();
+    ADD_FAILURE() << "an application outlived its desktop";
+  } catch (const automation::Error& e) {
+    EXPECT_EQ(e.number(), automation::errors::kDisconnected);
+  }
+}
+
+}  // namespace
+}  // namespace sim
