@@ -32,6 +32,13 @@ inline void ExpectRaises(const std::function<void()>& call, int32_t number,
   }
 }
 
+// The same check against a whole expected error.
+inline void ExpectRaises(const std::function<void()>& call,
+                         const Error& expected) {
+  ExpectRaises(call, expected.number(), expected.source(),
+               expected.description());
+}
+
 }  // namespace automation
 
 #endif  // K57260_AUTOMATION_ERROR_TESTING_H_

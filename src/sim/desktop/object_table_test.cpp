@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "automation/error.h"
+#include "automation/error_testing.h"
 
 namespace sim {
 namespace {
@@ -25,14 +26,7 @@ class Counter : public Object {
 };
 
 void ExpectCannotCreate(const std::function<void()>& call) {
-  try {
-    call();
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), 429);
-    EXPECT_EQ(e.source(), "K57260");
-    EXPECT_EQ(e.description(), "ActiveX component can't create object");
-  }
+  automation::ExpectRaises(call, automation::errors::kCannotCreateObject);
 }
 
 class ObjectTableTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "automation/error.h"
+#include "automation/error_testing.h"
 #include "sim/files/temp_folder.h"
 
 namespace sim::files {
@@ -16,17 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using automation::Error;
-
-void ExpectError(const std::function<void()>& call, const Error& expected) {
-  try {
-    call();
-    ADD_FAILURE() << "no error, expected " << expected.number();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), expected.number());
-    EXPECT_EQ(e.source(), expected.source());
-    EXPECT_EQ(e.description(), expected.description());
-  }
-}
+using automation::ExpectRaises;
 
 class FileSystemTest : public ::testing::Test {
  protected:
@@ -89,7 +80,7 @@ TEST_F(FileSystemTest, Rename_Failures_ErrorAndBothFilesLeftAsTheyWere) {
     if (c.target_present) std::ofstream(target) << "learner's";
     if (c.source_locked) files.Lock(source);
 
-    ExpectError([&] { files.Rename(source, target); }, c.expected);
+    ExpectRaises([&] { files.Rename(source, target); }, c.expected);
 
     EXPECT_EQ(fs::exists(source), c.source_present);
     EXPECT_EQ(fs::exists(target), c.target_present);
@@ -107,8 +98,8 @@ TEST_F(FileSystemTest, Rename_FolderHoldingLockedFile_PermissionDenied) {
   Write("course/Rappel.doc", "text");
   files_.Lock(Path("course/Rappel.doc"));
 
-  ExpectError([&] { files_.Rename(Path("course"), Path("moved")); },
-              Error::PermissionDenied());
+  ExpectRaises([&] { files_.Rename(Path("course"), Path("moved")); },
+               Error::PermissionDenied());
   EXPECT_TRUE(Exists("course/Rappel.doc"));
 }
 
@@ -118,7 +109,7 @@ TEST_F(FileSystemTest, Kill_ReadOnlyFile_DeletedOnlyAfterAttributeReset) {
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_write,
             fs::perms::none);
 
-  ExpectError([&] { files_.Kill(path); }, Error::PermissionDenied());
+  ExpectRaises([&] { files_.Kill(path); }, Error::PermissionDenied());
   EXPECT_TRUE(Exists("Facture.xls"));
 
   files_.SetAttr(path, win32::kAttrNormal);
@@ -149,7 +140,7 @@ TEST_F(FileSystemTest, Kill_Refusals_ErrorAndFileKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectError([&] { files_.Kill(c.path); }, c.expected);
+    ExpectRaises([&] { files_.Kill(c.path); }, c.expected);
   }
   EXPECT_TRUE(Exists("locked.doc"));
   EXPECT_TRUE(Exists("folder"));
@@ -160,7 +151,7 @@ TEST_F(FileSystemTest, Lock_CountedLocks_FileFreeAfterLastUnlock) {
   files_.Lock(path);
   files_.Lock(path);
   files_.Unlock(path);
-  ExpectError([&] { files_.Kill(path); }, Error::PermissionDenied());
+  ExpectRaises([&] { files_.Kill(path); }, Error::PermissionDenied());
 
   files_.Unlock(path);
   files_.Kill(path);
@@ -169,10 +160,10 @@ TEST_F(FileSystemTest, Lock_CountedLocks_FileFreeAfterLastUnlock) {
 
 TEST_F(FileSystemTest, SetAttr_MissingFileOrBadAttribute_Error) {
   const std::string path = Write("Facture.xls", "x");
-  ExpectError([&] { files_.SetAttr(Path("missing.xls"), win32::kAttrNormal); },
-              Error::FileNotFound());
-  ExpectError([&] { files_.SetAttr(path, win32::kAttrDirectory); },
-              Error::InvalidProcedureCall());
+  ExpectRaises([&] { files_.SetAttr(Path("missing.xls"), win32::kAttrNormal); },
+               Error::FileNotFound());
+  ExpectRaises([&] { files_.SetAttr(path, win32::kAttrDirectory); },
+               Error::InvalidProcedureCall());
   files_.SetAttr(
       path, 2 | 4 | 32);  // hidden, system, archive: nothing to change here
   files_.Kill(path);
@@ -247,8 +238,8 @@ TEST_F(FileSystemTest, InjectFault_Once_FailsOneOperationOnThatPathOnly) {
   files_.InjectFault(FileOperation::kKill, path, injected);
 
   files_.SetAttr(path, win32::kAttrNormal);  // another operation on the path
-  ExpectError([&] { files_.Kill(Path("other.xls")); }, Error::FileNotFound());
-  ExpectError([&] { files_.Kill(path); }, injected);
+  ExpectRaises([&] { files_.Kill(Path("other.xls")); }, Error::FileNotFound());
+  ExpectRaises([&] { files_.Kill(path); }, injected);
   EXPECT_TRUE(Exists("Facture.xls"));
 
   files_.Kill(path);
@@ -264,7 +255,8 @@ TEST_F(FileSystemTest, InjectFault_Always_FailsUntilCleared) {
                      Error::PathNotFound(), true);
 
   for (int attempt = 0; attempt < 2; ++attempt) {
-    ExpectError([&] { files_.Rename(from, to); }, Error::PathFileAccessError());
+    ExpectRaises([&] { files_.Rename(from, to); },
+                 Error::PathFileAccessError());
     EXPECT_EQ(files_.MakeSureDirectoryPathExists(Path("new/")), 0);
   }
   EXPECT_FALSE(Exists("new"));

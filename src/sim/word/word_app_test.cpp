@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "automation/error.h"
+#include "automation/error_testing.h"
 #include "sim/desktop/desktop.h"
 #include "sim/files/temp_folder.h"
 
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 using automation::Argument;
 using automation::CallKind;
 using automation::Error;
+using automation::ExpectRaises;
 using automation::Ref;
 using automation::Variant;
 
@@ -29,17 +31,6 @@ const Error kDisconnected(
 const Error kNoSuchDocument(
     5941, "Microsoft Word",
     "The requested member of the collection does not exist.");
-
-void ExpectError(const std::function<void()>& call, const Error& expected) {
-  try {
-    call();
-    ADD_FAILURE() << "no error, expected " << expected.number();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), expected.number());
-    EXPECT_EQ(e.source(), expected.source());
-    EXPECT_EQ(e.description(), expected.description());
-  }
-}
 
 class WordTest : public ::testing::Test {
  protected:
@@ -75,8 +66,8 @@ class WordTest : public ::testing::Test {
 };
 
 TEST_F(WordTest, CreateObject_NewInstance_RunningWithHiddenMainWindow) {
-  ExpectError([&] { desktop_.objects().GetObject(::word::kApplicationClass); },
-              Error::CannotCreateObject());
+  ExpectRaises([&] { desktop_.objects().GetObject(::word::kApplicationClass); },
+               Error::CannotCreateObject());
 
   const Ref<WordApplication> word = Start();
 
@@ -99,14 +90,14 @@ TEST_F(WordTest,
 
   word->Quit();
 
-  ExpectError([&] { desktop_.objects().GetObject(::word::kApplicationClass); },
-              Error::CannotCreateObject());
+  ExpectRaises([&] { desktop_.objects().GetObject(::word::kApplicationClass); },
+               Error::CannotCreateObject());
   EXPECT_EQ(MainWindow(), 0u);
   EXPECT_EQ(word->MainWindow(), 0u);
-  ExpectError([&] { word->Documents(); }, kDisconnected);
-  ExpectError([&] { document->Name(); }, kDisconnected);
-  ExpectError([&] { word->Invoke("Visible", CallKind::kGet, {}); },
-              kDisconnected);
+  ExpectRaises([&] { word->Documents(); }, kDisconnected);
+  ExpectRaises([&] { document->Name(); }, kDisconnected);
+  ExpectRaises([&] { word->Invoke("Visible", CallKind::kGet, {}); },
+               kDisconnected);
   EXPECT_FALSE(desktop_.files().IsLocked(path_));
 }
 
@@ -138,10 +129,10 @@ TEST_F(WordTest, DocumentsItem_ByNameOrPosition_FoundIgnoringCase) {
   };
   for (const Case& c : misses) {
     SCOPED_TRACE(c.name);
-    ExpectError([&] { documents->Item(c.index); }, kNoSuchDocument);
+    ExpectRaises([&] { documents->Item(c.index); }, kNoSuchDocument);
   }
-  ExpectError([&] { documents->Item(Variant::Null()); },
-              Error::TypeMismatch("Microsoft Word"));
+  ExpectRaises([&] { documents->Item(Variant::Null()); },
+               Error::TypeMismatch("Microsoft Word"));
   EXPECT_EQ(documents->Count(), 1);
 }
 
@@ -186,8 +177,9 @@ TEST_F(WordTest, OpenDocument_FileLocked_DeletedOnlyAfterClose) {
   const Ref<WordApplication> word = Start();
   const Ref<WordDocument> document = Open(word);
 
-  ExpectError([&] { desktop_.files().Kill(path_); }, Error::PermissionDenied());
-  ExpectError(
+  ExpectRaises([&] { desktop_.files().Kill(path_); },
+               Error::PermissionDenied());
+  ExpectRaises(
       [&] { desktop_.files().Rename(path_, folder_.path() + "Autre.doc"); },
       Error::PermissionDenied());
   EXPECT_TRUE(fs::exists(path_));
@@ -195,8 +187,8 @@ TEST_F(WordTest, OpenDocument_FileLocked_DeletedOnlyAfterClose) {
   document->Close(false);
   desktop_.files().Kill(path_);
   EXPECT_FALSE(fs::exists(path_));
-  ExpectError([&] { document->Name(); },
-              Error(5825, "Microsoft Word", "Object has been deleted."));
+  ExpectRaises([&] { document->Name(); },
+               Error(5825, "Microsoft Word", "Object has been deleted."));
 }
 
 TEST_F(WordTest, Open_SamePathTwiceOrMissingFile_SameDocumentOrFileNotFound) {
@@ -206,10 +198,10 @@ TEST_F(WordTest, Open_SamePathTwiceOrMissingFile_SameDocumentOrFileNotFound) {
   EXPECT_EQ(word->Documents()->Count(), 1);
 
   const std::string missing = folder_.path() + "Absent.doc";
-  ExpectError([&] { word->Documents().As<WordDocuments>()->Open(missing); },
-              Error(5174, "Microsoft Word",
-                    "This file could not be found. (" + missing + ")"));
-  ExpectError(
+  ExpectRaises([&] { word->Documents().As<WordDocuments>()->Open(missing); },
+               Error(5174, "Microsoft Word",
+                     "This file could not be found. (" + missing + ")"));
+  ExpectRaises(
       [&] { word->Documents().As<WordDocuments>()->Open(folder_.path()); },
       Error(4198, "Microsoft Word", "Command failed"));
 }
@@ -220,8 +212,8 @@ TEST_F(WordTest, Save_ReadOnlyFile_CommandFailedChangesKept) {
   desktop_.files().SetAttr(path_, win32::kAttrReadOnly);
   document->SetText("changed");
 
-  ExpectError([&] { document->Close(true); },
-              Error(4198, "Microsoft Word", "Command failed"));
+  ExpectRaises([&] { document->Close(true); },
+               Error(4198, "Microsoft Word", "Command failed"));
 
   EXPECT_FALSE(document->Saved());
   EXPECT_EQ(word->Documents()->Count(), 1);
@@ -251,14 +243,14 @@ TEST_F(WordTest, Invoke_ByMemberNames_ReachesDocumentsAndSaves) {
   call(document, "Close", CallKind::kMethod, {{"SaveChanges", Variant(true)}});
 
   EXPECT_EQ(ReadFile(), "Nouveau texte. Fin.");
-  ExpectError(
+  ExpectRaises(
       [&] {
         call(documents, "Item", CallKind::kMethod,
              {{"", Variant("rappel.doc")}});
       },
       kNoSuchDocument);
-  ExpectError([&] { call(documents, "Paste", CallKind::kMethod); },
-              Error::NotSupported("Microsoft Word"));
+  ExpectRaises([&] { call(documents, "Paste", CallKind::kMethod); },
+               Error::NotSupported("Microsoft Word"));
   call(application, "Quit", CallKind::kMethod,
        {{"SaveChanges", Variant(int32_t{0})}});
   EXPECT_EQ(MainWindow(), 0u);
@@ -272,8 +264,8 @@ TEST_F(WordTest, MainWindowClosedByLearner_InstanceQuitsKeepingChanges) {
 
   EXPECT_EQ(MainWindow(), 0u);
   EXPECT_EQ(ReadFile(), "changed by the learner");
-  ExpectError([&] { desktop_.objects().GetObject(::word::kApplicationClass); },
-              Error::CannotCreateObject());
+  ExpectRaises([&] { desktop_.objects().GetObject(::word::kApplicationClass); },
+               Error::CannotCreateObject());
 }
 
 TEST_F(WordTest, MainWindowDestroyed_InstanceEndsUnsavedFilesReleased) {
@@ -284,9 +276,9 @@ TEST_F(WordTest, MainWindowDestroyed_InstanceEndsUnsavedFilesReleased) {
 
   EXPECT_EQ(ReadFile(), "Pensez à relancer le client.\n");
   EXPECT_FALSE(desktop_.files().IsLocked(path_));
-  ExpectError([&] { desktop_.objects().GetObject(::word::kApplicationClass); },
-              Error::CannotCreateObject());
-  ExpectError([&] { word->Visible(); }, kDisconnected);
+  ExpectRaises([&] { desktop_.objects().GetObject(::word::kApplicationClass); },
+               Error::CannotCreateObject());
+  ExpectRaises([&] { word->Visible(); }, kDisconnected);
 }
 
 TEST_F(WordTest, StartWord_LastReferenceOutsideTable_InstanceEnds) {
