@@ -1,7 +1,8 @@
-// Workbook files of the simulated spreadsheet application: XML Spreadsheet 2003 with one
-// extension namespace of our own for what that format cannot hold. Reading checks limits and
-// structure and reports a bad file as opening it would: error 1004 naming the file and the
-// fault. Nothing is half-read: a result is returned whole or not at all.
+// Workbook files of the simulated spreadsheet application: XML Spreadsheet 2003
+// with one extension namespace of our own for what that format cannot hold.
+// Reading checks limits and structure and reports a bad file as opening it
+// would: error 1004 naming the file and the fault. Nothing is half-read: a
+// result is returned whole or not at all.
 #ifndef K57260_SIM_WORKBOOK_FILE_WORKBOOK_FILE_H_
 #define K57260_SIM_WORKBOOK_FILE_WORKBOOK_FILE_H_
 
@@ -19,8 +20,8 @@ excel::WorkbookData Read(const std::string& path);
 
 // The workbook as XML Spreadsheet 2003 text.
 std::string Write(const excel::WorkbookData& workbook);
-// Writes the file whole (through a temporary file beside it, so that a failure leaves the
-// previous file intact). Raises 1004 when it cannot be written.
+// Writes the file whole (through a temporary file beside it, so that a failure
+// leaves the previous file intact). Raises 1004 when it cannot be written.
 void Save(const excel::WorkbookData& workbook, const std::string& path);
 
 }  // namespace sim::workbook_file
