@@ -370,9 +370,7 @@ class Execution {
   // variable, through the object's default member.
   void Let(Slot& slot, const Variant& value) {
     if (slot.type == ValueType::kObject) {
-      std::shared_ptr<Object> target = RequireObject(slot.value);
-      Argument a{"", value};
-      target->Invoke(kDefaultMember, CallKind::kPut, std::span(&a, 1));
+      PutDefault(slot.value, value);
       return;
     }
     slot.value = Convert(value, slot.type);
@@ -438,6 +436,9 @@ class Execution {
     throw automation::InternalError("unknown statement");
   }
 
+  // A plain name is a variable, declared or not; a member is a property put. A
+  // value given to a reference with arguments (`Range("A1") = 5`, `v(1) = 5`)
+  // goes to the default member of the object the reference reads.
   void Assign(const Expr& target, const Variant& value, bool is_set) {
     if (target.kind == ExprKind::kName && !target.called) {
       SlotPtr slot = FindVariable(target.name, true);
@@ -445,17 +446,24 @@ class Execution {
       is_set ? SetObject(*slot, value) : Let(*slot, value);
       return;
     }
+    if (target.called && !is_set) {
+      PutDefault(Eval(target), value);
+      return;
+    }
     std::vector<Argument> args = Arguments(target.args);
     args.push_back({"", value});
     if (target.kind == ExprKind::kName) {
-      if (SlotPtr slot = FindVariable(target.name)) {
-        RequireObject(slot->value)->Invoke(kItemMember, CallKind::kPut, args);
-        return;
-      }
+      if (FindVariable(target.name)) throw OwnError(&Error::ObjectRequired);
       root_->Invoke(target.name, CallKind::kPut, args);
       return;
     }
     ObjectOf(target)->Invoke(target.name, CallKind::kPut, args);
+  }
+
+  static void PutDefault(const Variant& object, const Variant& value) {
+    Argument a{"", value};
+    RequireObject(object)->Invoke(kDefaultMember, CallKind::kPut,
+                                  std::span(&a, 1));
   }
 
   // ---- Calls ----
