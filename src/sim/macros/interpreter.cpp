@@ -470,8 +470,8 @@ class Execution {
   void CallStatement(const Expr& call) {
     if (call.kind == ExprKind::kName) {
       if (FindVariable(call.name)) throw OwnError(&Error::NotSupported);
-      if (const Procedure* p = FindProcedure(call.name)) {
-        CallProcedure(*ModuleOf(*p), *p, call.args);
+      if (Found f = FindProcedure(call.name); f.procedure) {
+        CallProcedure(*f.module, *f.procedure, call.args);
         return;
       }
       if (const Builtin* b = FindBuiltin(call.name)) {
@@ -481,8 +481,8 @@ class Execution {
       root_->Invoke(call.name, CallKind::kMethod, Arguments(call.args));
       return;
     }
-    if (const Procedure* p = QualifiedProcedure(call)) {
-      CallProcedure(*QualifyingModule(call), *p, call.args);
+    if (Found f = QualifiedProcedure(call); f.procedure) {
+      CallProcedure(*f.module, *f.procedure, call.args);
       return;
     }
     ObjectOf(call)->Invoke(call.name, CallKind::kMethod, Arguments(call.args));
@@ -490,23 +490,18 @@ class Execution {
 
   // An unqualified procedure: of this module first, then the Public ones of the
   // others.
-  const Procedure* FindProcedure(std::string_view name) const {
-    if (const Procedure* p = module_.Find(name)) return p;
+  struct Found {
+    const Module* module = nullptr;
+    const Procedure* procedure = nullptr;
+  };
+  Found FindProcedure(std::string_view name) const {
+    if (const Procedure* p = module_.Find(name)) return {&module_, p};
     for (const Module& m : project_.modules) {
       if (&m == &module_) continue;
       const Procedure* p = m.Find(name);
-      if (p && !p->is_private) return p;
+      if (p && !p->is_private) return {&m, p};
     }
-    return nullptr;
-  }
-  const Module* ModuleOf(const Procedure& p) const {
-    for (const Module& m : project_.modules) {
-      if (!m.procedures.empty() && &p >= &m.procedures.front() &&
-          &p <= &m.procedures.back()) {
-        return &m;
-      }
-    }
-    throw automation::InternalError("procedure outside its project");
+    return {};
   }
 
   // `module1.Macro`: the module named before the dot, when that name is not a
@@ -519,13 +514,15 @@ class Execution {
     }
     return project_.FindModule(object->name);
   }
-  const Procedure* QualifiedProcedure(const Expr& member) const {
+  // The procedure `module1.Macro` names; 438 when that module has no such
+  // Public one.
+  Found QualifiedProcedure(const Expr& member) const {
     const Module* m = QualifyingModule(member);
-    if (!m) return nullptr;
+    if (!m) return {};
     const Procedure* p = m->Find(member.name);
     if (!p || (p->is_private && m != &module_))
       throw OwnError(&Error::NotSupported);
-    return p;
+    return {m, p};
   }
 
   Variant CallProcedure(const Module& module, const Procedure& p,
@@ -688,8 +685,9 @@ class Execution {
       return RequireObject(slot->value)
           ->Invoke(kItemMember, CallKind::kGet, Arguments(e.args));
     }
-    if (const Procedure* p = FindProcedure(e.name))
-      return CallProcedure(*ModuleOf(*p), *p, e.args);
+    if (Found f = FindProcedure(e.name); f.procedure) {
+      return CallProcedure(*f.module, *f.procedure, e.args);
+    }
     if (!e.called) {
       if (auto constant = ConstantValue(e.name)) return *constant;
     }
@@ -709,8 +707,8 @@ class Execution {
   }
 
   Variant EvalMember(const Expr& e) {
-    if (const Procedure* p = QualifiedProcedure(e)) {
-      return CallProcedure(*QualifyingModule(e), *p, e.args);
+    if (Found f = QualifiedProcedure(e); f.procedure) {
+      return CallProcedure(*f.module, *f.procedure, e.args);
     }
     return ObjectOf(e)->Invoke(e.name, CallKind::kGet, Arguments(e.args));
   }
