@@ -190,31 +190,23 @@ std::vector<LockBand> LockBands(const std::vector<LockRun>& runs) {
   return bands;
 }
 
-LockPlan PlanLocks(const std::vector<LockRun>& runs) {
+namespace {
+
+// The plan for the given column styles: for each band, the choice that leaves
+// the fewest cells needing a style of their own (no row style, a locking one or
+// an unlocking one). Where a row style meets a column style of the other flag,
+// the cell gets its own style too, so that no reader has to decide which of the
+// two wins. `cost` counts those cells.
+LockPlan PlanWith(const std::vector<LockBand>& bands,
+                  const ColumnArray<bool>& column_unlocked, int64_t& cost) {
   LockPlan plan;
-  std::vector<LockBand> bands = LockBands(runs);
-
-  // A column gets the unlocking style when most of its cells are unlocked.
-  ColumnArray<int64_t> unlocked_rows{};
-  for (const LockBand& band : bands) {
-    for (int32_t c = 1; c <= kMaxColumns; ++c) {
-      if (!band.locked[c])
-        unlocked_rows[c] += band.last_row - band.first_row + 1;
-    }
-  }
-  for (int32_t c = 1; c <= kMaxColumns; ++c) {
-    plan.column_unlocked[c] = unlocked_rows[c] * 2 > kMaxRows;
-  }
-
-  // For each band, the choice that leaves the fewest cells needing a style of
-  // their own: no row style, a locking one or an unlocking one. Where a row
-  // style meets a column style of the other flag, the cell gets its own style
-  // too, so that no reader has to decide which of the two wins.
-  for (LockBand& cells : bands) {
+  plan.column_unlocked = column_unlocked;
+  cost = 0;
+  for (const LockBand& cells : bands) {
     auto own = [&](std::optional<bool> row_locked, int32_t c) {
-      if (!row_locked) return cells.locked[c] == plan.column_unlocked[c];
+      if (!row_locked) return cells.locked[c] == column_unlocked[c];
       return cells.locked[c] != *row_locked ||
-             (plan.column_unlocked[c] && *row_locked);
+             (column_unlocked[c] && *row_locked);
     };
     std::optional<bool> best;
     int32_t best_count = kMaxColumns + 1;
@@ -234,8 +226,39 @@ LockPlan PlanLocks(const std::vector<LockRun>& runs) {
     for (int32_t c = 1; c <= kMaxColumns; ++c) band.own_style[c] = own(best, c);
     band.has_own_styles = best_count > 0;
     plan.bands.push_back(band);
+    cost += int64_t{best_count} * (cells.last_row - cells.first_row + 1);
   }
   return plan;
+}
+
+}  // namespace
+
+LockPlan PlanLocks(const std::vector<LockRun>& runs) {
+  const std::vector<LockBand> bands = LockBands(runs);
+  // Three ways to give columns a style: to those unlocked in most of their
+  // rows, to those unlocked in all of them, or to none. Whole columns suit the
+  // first two, whole rows the last; the plan leaving the fewest cells to style
+  // one by one wins.
+  ColumnArray<bool> most{}, all{}, none{};
+  for (int32_t c = 1; c <= kMaxColumns; ++c) {
+    int64_t unlocked_rows = 0;
+    for (const LockBand& band : bands) {
+      if (!band.locked[c]) unlocked_rows += band.last_row - band.first_row + 1;
+    }
+    most[c] = unlocked_rows * 2 > kMaxRows;
+    all[c] = unlocked_rows == kMaxRows;
+  }
+  LockPlan best;
+  int64_t best_cost = -1;
+  for (const ColumnArray<bool>* columns : {&most, &all, &none}) {
+    int64_t cost = 0;
+    LockPlan plan = PlanWith(bands, *columns, cost);
+    if (best_cost < 0 || cost < best_cost) {
+      best = std::move(plan);
+      best_cost = cost;
+    }
+  }
+  return best;
 }
 
 }  // namespace sim::workbook_file

@@ -286,11 +286,13 @@ void Reader::Load() {
     Fail("the file is larger than " + std::to_string(kMaxFileBytes >> 20) +
          " MB");
   }
-  // Entities stay undecoded (Clean decodes the predefined ones) and a DOCTYPE
-  // becomes a node, so that both can be refused.
+  // Entities stay undecoded (Clean decodes the predefined ones), and a DOCTYPE
+  // and text around the root become nodes (as in a fragment), so that
+  // CheckTree can refuse them.
   const unsigned options = pugi::parse_cdata | pugi::parse_eol |
                            pugi::parse_wconv_attribute | pugi::parse_doctype |
-                           pugi::parse_ws_pcdata | pugi::parse_declaration;
+                           pugi::parse_ws_pcdata | pugi::parse_declaration |
+                           pugi::parse_fragment;
   const pugi::xml_parse_result result =
       doc_.load_buffer(xml_.data(), xml_.size(), options);
   offsets_are_bytes_ = result.encoding == pugi::encoding_utf8;
@@ -333,9 +335,16 @@ void Reader::Load() {
 }
 
 void Reader::CheckTree() {
-  pugi::xml_node root;
+  pugi::xml_node root = doc_.find_child(
+      [](pugi::xml_node n) { return n.type() == pugi::node_element; });
+  if (!root) Fail("the file holds no XML element");
+  root = {};
   for (pugi::xml_node node : doc_.children()) {
     switch (node.type()) {
+      case pugi::node_declaration:
+        if (node != doc_.first_child())
+          Fail("the XML declaration is not at the start of the file");
+        break;
       case pugi::node_element:
         if (root) Fail("the file holds more than one root element", node);
         root = node;
