@@ -137,6 +137,10 @@ class SimApplication : public xl::Application,
   Shell& shell() { return shell_; }
   int32_t window_state() const { return window_state_; }
   void set_window_state(int32_t state) { window_state_ = state; }
+  // A file name taken in the current folder unless it is a full path.
+  std::string ResolvePath(const std::string& filename);
+  // The file name of a path, without its folder.
+  std::string FileNameOf(const std::string& path);
   // The main window's title follows the active workbook.
   void UpdateTitle();
   // Closes every workbook and leaves the desktop, as Quit does (no state check,

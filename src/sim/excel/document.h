@@ -1,7 +1,8 @@
-// The contents of a workbook as the simulated spreadsheet application holds them in memory
-// and as the workbook files store them: plain data, no behaviour. Cells are sparse: only
-// cells that hold something cost memory; the lock flag is stored as rectangles over the
-// default (every cell locked), so that whole-sheet ranges cost nothing.
+// The contents of a workbook as the simulated spreadsheet application holds
+// them in memory and as the workbook files store them: plain data, no
+// behaviour. Cells are sparse: only cells that hold something cost memory; the
+// lock flag is stored as rectangles over the default (every cell locked), so
+// that whole-sheet ranges cost nothing.
 #ifndef K57260_SIM_EXCEL_DOCUMENT_H_
 #define K57260_SIM_EXCEL_DOCUMENT_H_
 
@@ -47,21 +48,30 @@ struct CellHyperlink {
 };
 
 struct Cell {
-  automation::Variant value;  // Empty, String, Double, Boolean or an error value
-  std::string formula;        // kept as text; there is no formula engine
+  automation::Variant
+      value;            // Empty, String, Double, Boolean or an error value
+  std::string formula;  // kept as text; there is no formula engine
   std::optional<CellComment> comment;
   std::optional<CellHyperlink> hyperlink;
 };
 
-// The lock flag of cells: every cell starts locked; each run, in order, sets the flag of its
-// area, the last run covering a cell wins.
+// The lock flag of cells: every cell starts locked; each run, in order, sets
+// the flag of its area, the last run covering a cell wins.
 struct LockRun {
   Area area;
   bool locked = true;
   bool operator==(const LockRun&) const = default;
 };
 
-enum class ShapeKind { kCheckBox, kPicture, kRectangle, kLabel, kLine, kOval, kTextBox };
+enum class ShapeKind {
+  kCheckBox,
+  kPicture,
+  kRectangle,
+  kLabel,
+  kLine,
+  kOval,
+  kTextBox
+};
 
 struct PictureSettings {
   double contrast = 0.5;
@@ -84,8 +94,8 @@ struct ShapeData {
   double height = 0;
   double rotation = 0;
   bool lock_aspect_ratio = false;
-  std::string text;                   // a check box's or label's caption
-  int32_t check_value = -4146;        // check boxes: xlOn 1, xlOff -4146, xlMixed 2
+  std::string text;             // a check box's or label's caption
+  int32_t check_value = -4146;  // check boxes: xlOn 1, xlOff -4146, xlMixed 2
   std::optional<PictureSettings> picture;  // pictures only
   bool operator==(const ShapeData&) const = default;
 };
@@ -95,19 +105,27 @@ enum class SheetKind { kWorksheet, kChart };
 struct SheetData {
   std::string name;
   SheetKind kind = SheetKind::kWorksheet;
-  std::map<CellRef, Cell> cells;  // only cells that hold a value, formula, comment or link
+  std::map<CellRef, Cell>
+      cells;  // only cells that hold a value, formula, comment or link
   std::vector<LockRun> lock_runs;
   bool protected_contents = false;
   std::string protection_password;  // empty: protected without password
   std::vector<ShapeData> shapes;    // in z-order, first at the back
 };
 
-enum class PropertyType { kNumber = 1, kBoolean = 2, kDate = 3, kString = 4, kFloat = 5 };
+enum class PropertyType {
+  kNumber = 1,
+  kBoolean = 2,
+  kDate = 3,
+  kString = 4,
+  kFloat = 5
+};
 
 struct CustomProperty {
   std::string name;
   PropertyType type = PropertyType::kString;
-  automation::Variant value;  // dates as a Double serial (days since 1899-12-30)
+  automation::Variant
+      value;  // dates as a Double serial (days since 1899-12-30)
 };
 
 struct DocumentProperties {
@@ -130,7 +148,9 @@ struct WorkbookData {
   bool protect_structure = false;
   bool protect_windows = false;
   std::string password;  // the open password; empty: none
-  bool shared = false;   // shared between several users (MultiUserEditing)
+  std::string
+      structure_password;  // protects structure and windows; empty: none
+  bool shared = false;     // shared between several users (MultiUserEditing)
   bool list_changes_on_new_sheet = false;
   DocumentProperties properties;
   std::vector<CustomProperty> custom_properties;

@@ -9,6 +9,12 @@
 #include <memory>
 
 #include "sim/excel/application.h"
+#include "sim/excel/command_bars.h"
+#include "sim/excel/range.h"
+#include "sim/excel/shapes.h"
+#include "sim/excel/watches.h"
+#include "sim/excel/workbook.h"
+#include "sim/excel/worksheet.h"
 #include "sim/shell.h"
 
 namespace sim::excel {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -116,6 +117,14 @@ double ToDouble(const automation::Variant& v);
 bool ToBool(const automation::Variant& v);
 std::string ToText(const automation::Variant& v);
 
+// How a collection's item is asked for: by a 1-based position (any number) or
+// by a name (a String). 13 for anything else.
+struct ItemKey {
+  std::optional<int32_t> position;
+  std::string name;
+};
+ItemKey ReadItemKey(const automation::Variant& index);
+
 // Late binding shared by every simulated class: the state check, then the
 // class's table. Errors that the table or an argument conversion raises with
 // the run time's own source are given the spreadsheet's source, as they would
@@ -133,6 +142,32 @@ automation::Variant Dispatch(const Instance& instance, T& self,
       throw e.WithSource(std::string(kExcelSource));
     throw;
   }
+}
+
+// An optional argument converted; nothing when it was not passed.
+std::optional<std::string> OptionalText(automation::Args& a, size_t position,
+                                        std::string_view name);
+std::optional<bool> OptionalBool(automation::Args& a, size_t position,
+                                 std::string_view name);
+std::optional<double> OptionalDouble(automation::Args& a, size_t position,
+                                     std::string_view name);
+
+// Reads and ignores optional arguments the simulation gives no meaning: `names`
+// are the parameters from position `first` on.
+inline void SkipOptional(automation::Args& a, size_t first,
+                         std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names) a.Optional(first++, name);
+}
+
+// A collection property called with an index yields that item, as a late-bound
+// call of a property without parameters passes its arguments to the default
+// member of the result.
+template <class C>
+automation::Variant CollectionOrItem(const automation::Ref<C>& collection,
+                                     automation::Args& a) {
+  if (std::optional<automation::Variant> index = a.Optional(0, "Index"))
+    return automation::ToVariant(collection->Item(*index));
+  return automation::ToVariant(collection);
 }
 
 }  // namespace sim::excel

@@ -1,0 +1,732 @@
+#include "sim/excel/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "automation/strings.h"
+
+namespace sim::excel {
+
+using automation::Args;
+using automation::CallKind;
+using automation::DispatchTable;
+using automation::Error;
+using automation::ToVariant;
+
+namespace {
+
+constexpr int32_t msoAutoShape = 1;
+constexpr int32_t msoFormControl = 8;
+constexpr int32_t msoLine = 9;
+constexpr int32_t msoPicture = 13;
+constexpr int32_t msoTextBox = 17;
+constexpr int32_t msoShapeRectangle = 1;
+constexpr int32_t msoShapeOval = 9;
+
+Error OutOfRange() {
+  return InvalidArgument("The specified value is out of range.");
+}
+
+Variant TriState(bool value) {
+  return Variant(value ? xl::msoTrue : xl::msoFalse);
+}
+
+[[noreturn]] void NotSupported() {
+  throw ExcelError(automation::errors::kNotSupported);
+}
+
+}  // namespace
+
+// Shapes
+
+void SimShapes::Enter(std::string_view member) {
+  sheet_->instance()->Enter(member);
+  if (!sheet_->alive()) throw ObjectDeleted();
+}
+
+int32_t SimShapes::Count() {
+  Enter("Shapes.Count");
+  return static_cast<int32_t>(sheet_->shapes().size());
+}
+
+Ref<xl::Shape> SimShapes::Item(const Variant& index) {
+  Enter("Shapes.Item");
+  ItemKey key = ReadItemKey(index);
+  const auto& shapes = sheet_->shapes();
+  if (key.position) {
+    if (*key.position < 1 ||
+        *key.position > static_cast<int32_t>(shapes.size()))
+      throw InvalidArgument(
+          "The index into the specified collection is out of bounds.");
+    return shapes[*key.position - 1];
+  }
+  for (const auto& shape : shapes)
+    if (automation::EqualsIgnoreCase(shape->data().name, key.name))
+      return shape;
+  throw InvalidArgument("The item with the specified name wasn't found.");
+}
+
+std::shared_ptr<SimShape> SimShapes::Add(ShapeKind kind, double left,
+                                         double top, double width,
+                                         double height) {
+  if (width < 0 || height < 0) throw OutOfRange();
+  ShapeData data;
+  data.kind = kind;
+  data.name = sheet_->NextShapeName(kind);
+  data.left = left;
+  data.top = top;
+  data.width = width;
+  data.height = height;
+  if (kind == ShapeKind::kCheckBox || kind == ShapeKind::kLabel)
+    data.text = data.name;
+  if (kind == ShapeKind::kPicture) data.picture = PictureSettings{};
+  auto shape = std::make_shared<SimShape>(sheet_, std::move(data));
+  sheet_->shapes().push_back(shape);
+  sheet_->Touch();
+  return shape;
+}
+
+std::shared_ptr<SimShape> SimShapes::AddFormControl(int32_t type, double left,
+                                                    double top, double width,
+                                                    double height) {
+  Enter("Shapes.AddFormControl");
+  sheet_->CheckDrawingEditable(MethodFailed("AddFormControl", "Shapes"));
+  if (type != xl::xlCheckBox && type != xl::xlLabel)
+    throw MethodFailed("AddFormControl", "Shapes");
+  return Add(type == xl::xlCheckBox ? ShapeKind::kCheckBox : ShapeKind::kLabel,
+             left, top, width, height);
+}
+
+std::shared_ptr<SimShape> SimShapes::AddPicture(const std::string& filename,
+                                                double left, double top,
+                                                double width, double height) {
+  Enter("Shapes.AddPicture");
+  sheet_->CheckDrawingEditable(MethodFailed("AddPicture", "Shapes"));
+  std::shared_ptr<SimShape> shape =
+      Add(ShapeKind::kPicture, left, top, width, height);
+  shape->data().picture->source = filename;
+  return shape;
+}
+
+std::shared_ptr<SimShape> SimShapes::AddShape(int32_t type, double left,
+                                              double top, double width,
+                                              double height) {
+  Enter("Shapes.AddShape");
+  sheet_->CheckDrawingEditable(MethodFailed("AddShape", "Shapes"));
+  if (type != msoShapeRectangle && type != msoShapeOval)
+    throw MethodFailed("AddShape", "Shapes");
+  return Add(
+      type == msoShapeRectangle ? ShapeKind::kRectangle : ShapeKind::kOval,
+      left, top, width, height);
+}
+
+std::shared_ptr<SimShape> SimShapes::AddLabel(double left, double top,
+                                              double width, double height) {
+  Enter("Shapes.AddLabel");
+  sheet_->CheckDrawingEditable(MethodFailed("AddLabel", "Shapes"));
+  return Add(ShapeKind::kTextBox, left, top, width, height);
+}
+
+std::shared_ptr<SimShape> SimShapes::AddTextbox(double left, double top,
+                                                double width, double height) {
+  Enter("Shapes.AddTextbox");
+  sheet_->CheckDrawingEditable(MethodFailed("AddTextbox", "Shapes"));
+  return Add(ShapeKind::kTextBox, left, top, width, height);
+}
+
+std::shared_ptr<SimShape> SimShapes::AddLine(double begin_x, double begin_y,
+                                             double end_x, double end_y) {
+  Enter("Shapes.AddLine");
+  sheet_->CheckDrawingEditable(MethodFailed("AddLine", "Shapes"));
+  return Add(ShapeKind::kLine, std::min(begin_x, end_x),
+             std::min(begin_y, end_y), std::fabs(end_x - begin_x),
+             std::fabs(end_y - begin_y));
+}
+
+Variant SimShapes::Invoke(std::string_view name, CallKind kind,
+                          std::span<const automation::Argument> args) {
+  using S = SimShapes;
+  // The four numbers of a shape's box, from parameter `first` on.
+  auto box = [](Args& a, size_t first,
+                std::initializer_list<std::string_view> names) {
+    std::vector<double> v;
+    for (std::string_view n : names)
+      v.push_back(ToDouble(a.Required(first++, n)));
+    return v;
+  };
+  static const auto* table =
+      DispatchTable<S>()
+          .Get("Count", [](S& s, Args&) { return Variant(s.Count()); })
+          .Get("Item",
+               [](S& s, Args& a) {
+                 return ToVariant(s.Item(a.Required(0, "Index")));
+               })
+          .Method(
+              "AddFormControl",
+              [box](S& s, Args& a) {
+                int32_t type = ToLong(a.Required(0, "Type"));
+                auto b = box(a, 1, {"Left", "Top", "Width", "Height"});
+                return Variant(s.AddFormControl(type, b[0], b[1], b[2], b[3]));
+              })
+          .Method("AddPicture",
+                  [box](S& s, Args& a) {
+                    std::string file = ToText(a.Required(0, "Filename"));
+                    SkipOptional(a, 1, {"LinkToFile", "SaveWithDocument"});
+                    auto b = box(a, 3, {"Left", "Top", "Width", "Height"});
+                    return Variant(s.AddPicture(file, b[0], b[1], b[2], b[3]));
+                  })
+          .Method("AddShape",
+                  [box](S& s, Args& a) {
+                    int32_t type = ToLong(a.Required(0, "Type"));
+                    auto b = box(a, 1, {"Left", "Top", "Width", "Height"});
+                    return Variant(s.AddShape(type, b[0], b[1], b[2], b[3]));
+                  })
+          .Method("AddLabel",
+                  [box](S& s, Args& a) {
+                    a.Required(0, "Orientation");
+                    auto b = box(a, 1, {"Left", "Top", "Width", "Height"});
+                    return Variant(s.AddLabel(b[0], b[1], b[2], b[3]));
+                  })
+          .Method("AddTextbox",
+                  [box](S& s, Args& a) {
+                    a.Required(0, "Orientation");
+                    auto b = box(a, 1, {"Left", "Top", "Width", "Height"});
+                    return Variant(s.AddTextbox(b[0], b[1], b[2], b[3]));
+                  })
+          .Method("AddLine",
+                  [box](S& s, Args& a) {
+                    auto b = box(a, 0, {"BeginX", "BeginY", "EndX", "EndY"});
+                    return Variant(s.AddLine(b[0], b[1], b[2], b[3]));
+                  })
+          .Release();
+  return Dispatch(*sheet_->instance(), *this, *table, name, kind, args);
+}
+
+// Shape
+
+void SimShape::Enter(std::string_view member) {
+  instance_->Enter(member);
+  if (!alive()) throw ObjectDeleted();
+}
+
+bool SimShape::alive() const {
+  std::shared_ptr<SimWorksheet> sheet = sheet_.lock();
+  return !deleted_ && sheet && sheet->alive();
+}
+
+std::shared_ptr<SimWorksheet> SimShape::sheet() const {
+  std::shared_ptr<SimWorksheet> sheet = sheet_.lock();
+  if (!sheet || deleted_) throw ObjectDeleted();
+  return sheet;
+}
+
+std::string_view SimShape::SelectionClass() const {
+  switch (data_.kind) {
+    case ShapeKind::kCheckBox:
+      return "CheckBox";
+    case ShapeKind::kPicture:
+      return "Picture";
+    case ShapeKind::kRectangle:
+      return "Rectangle";
+    case ShapeKind::kLabel:
+      return "Label";
+    case ShapeKind::kLine:
+      return "Line";
+    case ShapeKind::kOval:
+      return "Oval";
+    case ShapeKind::kTextBox:
+      return "TextBox";
+  }
+  return "Shape";
+}
+
+void SimShape::ApplyCheckValue(const Variant& value, std::string_view cls) {
+  if (data_.kind != ShapeKind::kCheckBox) NotSupported();
+  int32_t state;
+  if (value.type() == automation::VarType::kBoolean) {
+    state = value.boolean() ? xl::xlOn : xl::xlOff;
+  } else {
+    if (!value.IsNumeric()) throw UnableToSet("Value", cls);
+    state = ToLong(value);
+    if (state == 0) state = xl::xlOff;
+    if (state != xl::xlOn && state != xl::xlOff && state != xl::xlMixed)
+      throw UnableToSet("Value", cls);
+  }
+  data_.check_value = state;
+  sheet()->Touch();
+}
+
+void SimShape::ApplyGeometry(std::string_view property, std::string_view cls,
+                             double value) {
+  std::shared_ptr<SimWorksheet> sheet = this->sheet();
+  sheet->CheckDrawingEditable(UnableToSet(property, cls));
+  if (!std::isfinite(value)) throw OutOfRange();
+  if (property == "Left") {
+    data_.left = value;
+  } else if (property == "Top") {
+    data_.top = value;
+  } else if (property == "Rotation") {
+    double degrees = std::fmod(std::round(value), 360.0);
+    data_.rotation = degrees < 0 ? degrees + 360 : degrees;
+  } else {
+    if (value < 0) throw OutOfRange();
+    bool width = property == "Width";
+    double& changed = width ? data_.width : data_.height;
+    double& other = width ? data_.height : data_.width;
+    // The other side keeps the proportions when the aspect ratio is locked.
+    if (data_.lock_aspect_ratio && changed > 0) other *= value / changed;
+    changed = value;
+  }
+  sheet->Touch();
+}
+
+void SimShape::ApplyLockAspectRatio(bool lock, std::string_view cls) {
+  std::shared_ptr<SimWorksheet> sheet = this->sheet();
+  sheet->CheckDrawingEditable(UnableToSet("LockAspectRatio", cls));
+  data_.lock_aspect_ratio = lock;
+  sheet->Touch();
+}
+
+// Implementations of the Shape interface
+
+std::string SimShape::Name() {
+  Enter("Shape.Name");
+  return data_.name;
+}
+
+void SimShape::Select() {
+  Enter("Shape.Select");
+  std::shared_ptr<SimWorksheet> sheet = this->sheet();
+  if (!sheet->is_active()) throw ClassMethodFailed("Select", "Shape");
+  sheet->SelectShape(shared_from_this());
+}
+
+// The learner's side
+
+void SimShape::SetName(const std::string& name) {
+  Enter("Shape.Name=");
+  if (name.empty()) throw OutOfRange();
+  data_.name = name;
+  sheet()->Touch();
+}
+
+void SimShape::Delete() {
+  Enter("Shape.Delete");
+  std::shared_ptr<SimWorksheet> sheet = this->sheet();
+  sheet->CheckDrawingEditable(ClassMethodFailed("Delete", "Shape"));
+  sheet->RemoveShape(this);
+  MarkDeleted();
+}
+
+double SimShape::Left() {
+  Enter("Shape.Left");
+  return data_.left;
+}
+
+double SimShape::Top() {
+  Enter("Shape.Top");
+  return data_.top;
+}
+
+double SimShape::Width() {
+  Enter("Shape.Width");
+  return data_.width;
+}
+
+double SimShape::Height() {
+  Enter("Shape.Height");
+  return data_.height;
+}
+
+double SimShape::Rotation() {
+  Enter("Shape.Rotation");
+  return data_.rotation;
+}
+
+bool SimShape::LockAspectRatio() {
+  Enter("Shape.LockAspectRatio");
+  return data_.lock_aspect_ratio;
+}
+
+void SimShape::SetLeft(double left) {
+  Enter("Shape.Left=");
+  ApplyGeometry("Left", "Shape", left);
+}
+
+void SimShape::SetTop(double top) {
+  Enter("Shape.Top=");
+  ApplyGeometry("Top", "Shape", top);
+}
+
+void SimShape::SetWidth(double width) {
+  Enter("Shape.Width=");
+  ApplyGeometry("Width", "Shape", width);
+}
+
+void SimShape::SetHeight(double height) {
+  Enter("Shape.Height=");
+  ApplyGeometry("Height", "Shape", height);
+}
+
+void SimShape::SetRotation(double degrees) {
+  Enter("Shape.Rotation=");
+  ApplyGeometry("Rotation", "Shape", degrees);
+}
+
+void SimShape::SetLockAspectRatio(bool lock) {
+  Enter("Shape.LockAspectRatio=");
+  ApplyLockAspectRatio(lock, "Shape");
+}
+
+int32_t SimShape::Type() {
+  Enter("Shape.Type");
+  switch (data_.kind) {
+    case ShapeKind::kCheckBox:
+    case ShapeKind::kLabel:
+      return msoFormControl;
+    case ShapeKind::kPicture:
+      return msoPicture;
+    case ShapeKind::kLine:
+      return msoLine;
+    case ShapeKind::kTextBox:
+      return msoTextBox;
+    case ShapeKind::kRectangle:
+    case ShapeKind::kOval:
+      break;
+  }
+  return msoAutoShape;
+}
+
+Ref<automation::Object> SimShape::ControlFormat() {
+  Enter("Shape.ControlFormat");
+  if (data_.kind != ShapeKind::kCheckBox && data_.kind != ShapeKind::kLabel)
+    NotSupported();
+  return std::make_shared<SimControlFormat>(shared_from_this());
+}
+
+Ref<xl::PictureFormat> SimShape::PictureFormat() {
+  Enter("Shape.PictureFormat");
+  if (!data_.picture) NotSupported();
+  return std::make_shared<SimPictureFormat>(shared_from_this());
+}
+
+Variant SimShape::Invoke(std::string_view name, CallKind kind,
+                         std::span<const automation::Argument> args) {
+  using S = SimShape;
+  static const auto* table =
+      DispatchTable<S>()
+          .Get("Name", [](S& s, Args&) { return Variant(s.Name()); })
+          .Put("Name", [](S& s, Args& a) { s.SetName(ToText(a.Value())); })
+          .Method("Select",
+                  [](S& s, Args& a) {
+                    SkipOptional(a, 0, {"Replace"});
+                    s.Select();
+                    return Variant();
+                  })
+          .Method("Delete",
+                  [](S& s, Args&) {
+                    s.Delete();
+                    return Variant();
+                  })
+          .Get("Left", [](S& s, Args&) { return Variant(s.Left()); })
+          .Put("Left", [](S& s, Args& a) { s.SetLeft(ToDouble(a.Value())); })
+          .Get("Top", [](S& s, Args&) { return Variant(s.Top()); })
+          .Put("Top", [](S& s, Args& a) { s.SetTop(ToDouble(a.Value())); })
+          .Get("Width", [](S& s, Args&) { return Variant(s.Width()); })
+          .Put("Width", [](S& s, Args& a) { s.SetWidth(ToDouble(a.Value())); })
+          .Get("Height", [](S& s, Args&) { return Variant(s.Height()); })
+          .Put("Height",
+               [](S& s, Args& a) { s.SetHeight(ToDouble(a.Value())); })
+          .Get("Rotation", [](S& s, Args&) { return Variant(s.Rotation()); })
+          .Put("Rotation",
+               [](S& s, Args& a) { s.SetRotation(ToDouble(a.Value())); })
+          .Get("LockAspectRatio",
+               [](S& s, Args&) { return TriState(s.LockAspectRatio()); })
+          .Put("LockAspectRatio",
+               [](S& s, Args& a) { s.SetLockAspectRatio(ToBool(a.Value())); })
+          .Get("Type", [](S& s, Args&) { return Variant(s.Type()); })
+          .Get("ControlFormat",
+               [](S& s, Args&) { return ToVariant(s.ControlFormat()); })
+          .Get("PictureFormat",
+               [](S& s, Args&) { return ToVariant(s.PictureFormat()); })
+          .Release();
+  return Dispatch(*instance_, *this, *table, name, kind, args);
+}
+
+// Selected drawing object
+
+void SimDrawingSelection::Enter(std::string_view member) {
+  shape_->Enter(std::string(shape_->SelectionClass()) + "." +
+                std::string(member));
+}
+
+Variant SimDrawingSelection::Value() {
+  Enter("Value");
+  if (shape_->data().kind != ShapeKind::kCheckBox) NotSupported();
+  return Variant(shape_->data().check_value);
+}
+
+void SimDrawingSelection::SetValue(const Variant& value) {
+  Enter("Value=");
+  shape_->ApplyCheckValue(value, shape_->SelectionClass());
+}
+
+Ref<xl::ShapeRange> SimDrawingSelection::ShapeRange() {
+  Enter("ShapeRange");
+  return std::make_shared<SimShapeRange>(shape_);
+}
+
+std::string SimDrawingSelection::Name() {
+  Enter("Name");
+  return shape_->data().name;
+}
+
+void SimDrawingSelection::Delete() {
+  Enter("Delete");
+  std::shared_ptr<SimWorksheet> sheet = shape_->sheet();
+  sheet->CheckDrawingEditable(
+      ClassMethodFailed("Delete", shape_->SelectionClass()));
+  sheet->RemoveShape(shape_.get());
+  shape_->MarkDeleted();
+}
+
+Variant SimDrawingSelection::Invoke(
+    std::string_view name, CallKind kind,
+    std::span<const automation::Argument> args) {
+  using D = SimDrawingSelection;
+  static const auto* table =
+      DispatchTable<D>()
+          .Get("Value", [](D& d, Args&) { return d.Value(); })
+          .Put("Value", [](D& d, Args& a) { d.SetValue(a.Value()); })
+          .Get("ShapeRange",
+               [](D& d, Args&) { return ToVariant(d.ShapeRange()); })
+          .Get("Name", [](D& d, Args&) { return Variant(d.Name()); })
+          .Method("Delete",
+                  [](D& d, Args&) {
+                    d.Delete();
+                    return Variant();
+                  })
+          .Release();
+  return Dispatch(*shape_->instance(), *this, *table, name, kind, args);
+}
+
+// Shape range
+
+void SimShapeRange::Enter(std::string_view member) { shape_->Enter(member); }
+
+float SimShapeRange::Width() {
+  Enter("ShapeRange.Width");
+  return static_cast<float>(shape_->data().width);
+}
+
+float SimShapeRange::Rotation() {
+  Enter("ShapeRange.Rotation");
+  return static_cast<float>(shape_->data().rotation);
+}
+
+Ref<xl::PictureFormat> SimShapeRange::PictureFormat() {
+  Enter("ShapeRange.PictureFormat");
+  if (!shape_->data().picture) NotSupported();
+  return std::make_shared<SimPictureFormat>(shape_);
+}
+
+float SimShapeRange::Height() {
+  Enter("ShapeRange.Height");
+  return static_cast<float>(shape_->data().height);
+}
+
+float SimShapeRange::Left() {
+  Enter("ShapeRange.Left");
+  return static_cast<float>(shape_->data().left);
+}
+
+float SimShapeRange::Top() {
+  Enter("ShapeRange.Top");
+  return static_cast<float>(shape_->data().top);
+}
+
+bool SimShapeRange::LockAspectRatio() {
+  Enter("ShapeRange.LockAspectRatio");
+  return shape_->data().lock_aspect_ratio;
+}
+
+std::string SimShapeRange::Name() {
+  Enter("ShapeRange.Name");
+  return shape_->data().name;
+}
+
+void SimShapeRange::SetWidth(double width) {
+  Enter("ShapeRange.Width=");
+  shape_->ApplyGeometry("Width", "ShapeRange", width);
+}
+
+void SimShapeRange::SetHeight(double height) {
+  Enter("ShapeRange.Height=");
+  shape_->ApplyGeometry("Height", "ShapeRange", height);
+}
+
+void SimShapeRange::SetRotation(double degrees) {
+  Enter("ShapeRange.Rotation=");
+  shape_->ApplyGeometry("Rotation", "ShapeRange", degrees);
+}
+
+void SimShapeRange::SetLeft(double left) {
+  Enter("ShapeRange.Left=");
+  shape_->ApplyGeometry("Left", "ShapeRange", left);
+}
+
+void SimShapeRange::SetTop(double top) {
+  Enter("ShapeRange.Top=");
+  shape_->ApplyGeometry("Top", "ShapeRange", top);
+}
+
+void SimShapeRange::SetLockAspectRatio(bool lock) {
+  Enter("ShapeRange.LockAspectRatio=");
+  shape_->ApplyLockAspectRatio(lock, "ShapeRange");
+}
+
+Variant SimShapeRange::Invoke(std::string_view name, CallKind kind,
+                              std::span<const automation::Argument> args) {
+  using R = SimShapeRange;
+  static const auto* table =
+      DispatchTable<R>()
+          .Get("Width", [](R& r, Args&) { return Variant(r.Width()); })
+          .Put("Width", [](R& r, Args& a) { r.SetWidth(ToDouble(a.Value())); })
+          .Get("Height", [](R& r, Args&) { return Variant(r.Height()); })
+          .Put("Height",
+               [](R& r, Args& a) { r.SetHeight(ToDouble(a.Value())); })
+          .Get("Rotation", [](R& r, Args&) { return Variant(r.Rotation()); })
+          .Put("Rotation",
+               [](R& r, Args& a) { r.SetRotation(ToDouble(a.Value())); })
+          .Get("Left", [](R& r, Args&) { return Variant(r.Left()); })
+          .Put("Left", [](R& r, Args& a) { r.SetLeft(ToDouble(a.Value())); })
+          .Get("Top", [](R& r, Args&) { return Variant(r.Top()); })
+          .Put("Top", [](R& r, Args& a) { r.SetTop(ToDouble(a.Value())); })
+          .Get("LockAspectRatio",
+               [](R& r, Args&) { return TriState(r.LockAspectRatio()); })
+          .Put("LockAspectRatio",
+               [](R& r, Args& a) { r.SetLockAspectRatio(ToBool(a.Value())); })
+          .Get("Name", [](R& r, Args&) { return Variant(r.Name()); })
+          .Get("Count", [](R& r, Args&) { return Variant(r.Count()); })
+          .Get("PictureFormat",
+               [](R& r, Args&) { return ToVariant(r.PictureFormat()); })
+          .Release();
+  return Dispatch(*shape_->instance(), *this, *table, name, kind, args);
+}
+
+// Picture format
+
+PictureSettings& SimPictureFormat::Data(std::string_view member) {
+  shape_->Enter(member);
+  if (!shape_->data().picture) NotSupported();
+  return *shape_->data().picture;
+}
+
+void SimPictureFormat::Set(std::string_view property, double value, double max,
+                           double PictureSettings::*field) {
+  PictureSettings& settings =
+      Data("PictureFormat." + std::string(property) + "=");
+  std::shared_ptr<SimWorksheet> sheet = shape_->sheet();
+  sheet->CheckDrawingEditable(UnableToSet(property, "PictureFormat"));
+  if (!(value >= 0 && value <= max)) throw OutOfRange();
+  settings.*field = value;
+  sheet->Touch();
+}
+
+float SimPictureFormat::Contrast() {
+  return static_cast<float>(Data("PictureFormat.Contrast").contrast);
+}
+float SimPictureFormat::Brightness() {
+  return static_cast<float>(Data("PictureFormat.Brightness").brightness);
+}
+float SimPictureFormat::CropLeft() {
+  return static_cast<float>(Data("PictureFormat.CropLeft").crop_left);
+}
+float SimPictureFormat::CropRight() {
+  return static_cast<float>(Data("PictureFormat.CropRight").crop_right);
+}
+float SimPictureFormat::CropTop() {
+  return static_cast<float>(Data("PictureFormat.CropTop").crop_top);
+}
+float SimPictureFormat::CropBottom() {
+  return static_cast<float>(Data("PictureFormat.CropBottom").crop_bottom);
+}
+
+constexpr double kNoLimit = std::numeric_limits<double>::max();
+
+void SimPictureFormat::SetContrast(double v) {
+  Set("Contrast", v, 1, &PictureSettings::contrast);
+}
+void SimPictureFormat::SetBrightness(double v) {
+  Set("Brightness", v, 1, &PictureSettings::brightness);
+}
+void SimPictureFormat::SetCropLeft(double v) {
+  Set("CropLeft", v, kNoLimit, &PictureSettings::crop_left);
+}
+void SimPictureFormat::SetCropRight(double v) {
+  Set("CropRight", v, kNoLimit, &PictureSettings::crop_right);
+}
+void SimPictureFormat::SetCropTop(double v) {
+  Set("CropTop", v, kNoLimit, &PictureSettings::crop_top);
+}
+void SimPictureFormat::SetCropBottom(double v) {
+  Set("CropBottom", v, kNoLimit, &PictureSettings::crop_bottom);
+}
+
+Variant SimPictureFormat::Invoke(std::string_view name, CallKind kind,
+                                 std::span<const automation::Argument> args) {
+  using P = SimPictureFormat;
+  static const auto* table =
+      DispatchTable<P>()
+          .Get("Contrast", [](P& p, Args&) { return Variant(p.Contrast()); })
+          .Put("Contrast",
+               [](P& p, Args& a) { p.SetContrast(ToDouble(a.Value())); })
+          .Get("Brightness",
+               [](P& p, Args&) { return Variant(p.Brightness()); })
+          .Put("Brightness",
+               [](P& p, Args& a) { p.SetBrightness(ToDouble(a.Value())); })
+          .Get("CropLeft", [](P& p, Args&) { return Variant(p.CropLeft()); })
+          .Put("CropLeft",
+               [](P& p, Args& a) { p.SetCropLeft(ToDouble(a.Value())); })
+          .Get("CropRight", [](P& p, Args&) { return Variant(p.CropRight()); })
+          .Put("CropRight",
+               [](P& p, Args& a) { p.SetCropRight(ToDouble(a.Value())); })
+          .Get("CropTop", [](P& p, Args&) { return Variant(p.CropTop()); })
+          .Put("CropTop",
+               [](P& p, Args& a) { p.SetCropTop(ToDouble(a.Value())); })
+          .Get("CropBottom",
+               [](P& p, Args&) { return Variant(p.CropBottom()); })
+          .Put("CropBottom",
+               [](P& p, Args& a) { p.SetCropBottom(ToDouble(a.Value())); })
+          .Release();
+  return Dispatch(*shape_->instance(), *this, *table, name, kind, args);
+}
+
+// Control format
+
+void SimControlFormat::Enter(std::string_view member) { shape_->Enter(member); }
+
+int32_t SimControlFormat::Value() {
+  Enter("ControlFormat.Value");
+  if (shape_->data().kind != ShapeKind::kCheckBox) NotSupported();
+  return shape_->data().check_value;
+}
+
+void SimControlFormat::SetValue(const Variant& value) {
+  Enter("ControlFormat.Value=");
+  shape_->ApplyCheckValue(value, "ControlFormat");
+}
+
+Variant SimControlFormat::Invoke(std::string_view name, CallKind kind,
+                                 std::span<const automation::Argument> args) {
+  using C = SimControlFormat;
+  static const auto* table =
+      DispatchTable<C>()
+          .Get("Value", [](C& c, Args&) { return Variant(c.Value()); })
+          .Put("Value", [](C& c, Args& a) { c.SetValue(a.Value()); })
+          .Release();
+  return Dispatch(*shape_->instance(), *this, *table, name, kind, args);
+}
+
+}  // namespace sim::excel
