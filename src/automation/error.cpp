@@ -29,6 +29,7 @@ std::string_view Error::StandardText(int32_t number) {
     case errors::kFileNotFound: return "File not found";
     case errors::kDeviceIoError: return "Device I/O error";
     case errors::kFileAlreadyExists: return "File already exists";
+    case errors::kDeviceUnavailable: return "Device unavailable";
     case errors::kPermissionDenied: return "Permission denied";
     case errors::kPathFileAccessError: return "Path/File access error";
     case errors::kPathNotFound: return "Path not found";
@@ -68,6 +69,7 @@ K57260_FACTORY(TypeMismatch, errors::kTypeMismatch)
 K57260_FACTORY(FileNotFound, errors::kFileNotFound)
 K57260_FACTORY(DeviceIoError, errors::kDeviceIoError)
 K57260_FACTORY(FileAlreadyExists, errors::kFileAlreadyExists)
+K57260_FACTORY(DeviceUnavailable, errors::kDeviceUnavailable)
 K57260_FACTORY(PermissionDenied, errors::kPermissionDenied)
 K57260_FACTORY(PathFileAccessError, errors::kPathFileAccessError)
 K57260_FACTORY(PathNotFound, errors::kPathNotFound)

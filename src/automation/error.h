@@ -50,6 +50,7 @@ class Error : public std::exception {
   static Error FileNotFound(std::string_view source = kProjectName);          // 53
   static Error DeviceIoError(std::string_view source = kProjectName);         // 57
   static Error FileAlreadyExists(std::string_view source = kProjectName);     // 58
+  static Error DeviceUnavailable(std::string_view source = kProjectName);     // 68
   static Error PermissionDenied(std::string_view source = kProjectName);      // 70
   static Error PathFileAccessError(std::string_view source = kProjectName);   // 75
   static Error PathNotFound(std::string_view source = kProjectName);          // 76
@@ -86,6 +87,7 @@ inline constexpr int32_t kTypeMismatch = 13;
 inline constexpr int32_t kFileNotFound = 53;
 inline constexpr int32_t kDeviceIoError = 57;
 inline constexpr int32_t kFileAlreadyExists = 58;
+inline constexpr int32_t kDeviceUnavailable = 68;
 inline constexpr int32_t kPermissionDenied = 70;
 inline constexpr int32_t kPathFileAccessError = 75;
 inline constexpr int32_t kPathNotFound = 76;
