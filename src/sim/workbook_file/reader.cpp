@@ -1294,8 +1294,11 @@ void Reader::ReadExcelWorkbook(pugi::xml_node node, excel::WorkbookData& book,
 
 void Reader::ReadWorkbookOptions(pugi::xml_node node,
                                  excel::WorkbookData& book) const {
-  CheckAttributes(node, {"Password", "Shared", "ListChangesOnNewSheet"});
+  CheckAttributes(node, {"Password", "StructurePassword", "Shared",
+                         "ListChangesOnNewSheet"});
   book.password = Text(node, {}, "Password", kMaxName).value_or("");
+  book.structure_password =
+      Text(node, {}, "StructurePassword", kMaxName).value_or("");
   book.shared = Flag(node, {}, "Shared").value_or(false);
   book.list_changes_on_new_sheet =
       Flag(node, {}, "ListChangesOnNewSheet").value_or(false);

@@ -307,12 +307,13 @@ TEST(WorkbookReaderTest,
       "ProtectStructure>"
       "<ProtectWindows>False</ProtectWindows></ExcelWorkbook>"
       "<Worksheet ss:Name=\"facture\"/><Worksheet ss:Name=\"remise\"/>"
-      "<k:Workbook Password=\"kap814\" Shared=\"1\" "
+      "<k:Workbook Password=\"kap814\" StructurePassword=\"kap\" Shared=\"1\" "
       "ListChangesOnNewSheet=\"1\"/>");
   EXPECT_EQ(book.active_sheet, 1);
   EXPECT_TRUE(book.protect_structure);
   EXPECT_FALSE(book.protect_windows);
   EXPECT_EQ(book.password, "kap814");
+  EXPECT_EQ(book.structure_password, "kap");
   EXPECT_TRUE(book.shared);
   EXPECT_TRUE(book.list_changes_on_new_sheet);
 }

@@ -144,6 +144,7 @@ inline excel::WorkbookData SampleWorkbook() {
   book.protect_structure = true;
   book.protect_windows = true;
   book.password = "kap814";
+  book.structure_password = "structure";
   book.shared = true;
   book.list_changes_on_new_sheet = true;
   book.properties = {"Facture", "Exercice 818", "KAP", "KAP formation",
@@ -197,6 +198,7 @@ inline void ExpectSameWorkbook(const excel::WorkbookData& actual,
   EXPECT_EQ(actual.protect_structure, expected.protect_structure);
   EXPECT_EQ(actual.protect_windows, expected.protect_windows);
   EXPECT_EQ(actual.password, expected.password);
+  EXPECT_EQ(actual.structure_password, expected.structure_password);
   EXPECT_EQ(actual.shared, expected.shared);
   EXPECT_EQ(actual.list_changes_on_new_sheet,
             expected.list_changes_on_new_sheet);

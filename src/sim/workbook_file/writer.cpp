@@ -536,11 +536,15 @@ void Writer::WriteShapes(const std::vector<excel::ShapeData>& shapes) {
 }
 
 void Writer::WriteWorkbookOptions() {
-  if (book_.password.empty() && !book_.shared &&
-      !book_.list_changes_on_new_sheet)
+  if (book_.password.empty() && book_.structure_password.empty() &&
+      !book_.shared && !book_.list_changes_on_new_sheet) {
     return;
+  }
   xml_.Open("k:Workbook");
   if (!book_.password.empty()) xml_.Attribute("Password", book_.password);
+  if (!book_.structure_password.empty()) {
+    xml_.Attribute("StructurePassword", book_.structure_password);
+  }
   if (book_.shared) xml_.Attribute("Shared", "1");
   if (book_.list_changes_on_new_sheet)
     xml_.Attribute("ListChangesOnNewSheet", "1");
