@@ -54,12 +54,25 @@ std::string ValueText(const automation::Variant& value) {
   }
 }
 
+int Usage() {
+  std::cerr << "usage: workbook_dump FILE...\n       workbook_dump --save FILE "
+               "COPY\n";
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: workbook_dump FILE...\n";
-    return 2;
+  if (argc < 2) return Usage();
+  if (std::string(argv[1]) == "--save") {
+    if (argc != 4) return Usage();
+    try {
+      sim::workbook_file::Save(sim::workbook_file::Read(argv[2]), argv[3]);
+      return 0;
+    } catch (const automation::Error& e) {
+      std::cerr << e.description() << "\n";
+      return 1;
+    }
   }
   int status = 0;
   for (int i = 1; i < argc; ++i) {

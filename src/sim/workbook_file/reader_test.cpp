@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -878,6 +880,43 @@ TEST(WorkbookReaderTest, Parse_BadFiles_RefusedNamingTheFault) {
     SCOPED_TRACE(c.name);
     ExpectInvalid(c.xml, c.fault);
   }
+}
+
+TEST(WorkbookReaderTest, Parse_TheDocumentedExample_ReadsAsDescribed) {
+  std::ifstream in(std::string(K57260_SOURCE_DIR) + "/docs/workbook-format.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string doc = text.str();
+  const size_t start = doc.find("```xml\n");
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = doc.find("```", start + 7);
+  const excel::WorkbookData book =
+      Parse(doc.substr(start + 7, end - start - 7), kFileName);
+
+  ASSERT_EQ(book.sheets.size(), 1u);
+  const excel::SheetData& sheet = book.sheets[0];
+  EXPECT_EQ(sheet.name, "facture");
+  EXPECT_TRUE(sheet.protected_contents);
+  EXPECT_EQ(CellAt(sheet, 70, 3).comment->text,
+            "Ne pas supprimer ce commentaire. Merci !");
+  EXPECT_EQ(CellAt(sheet, 12, 6).formula, "=RC[-1]*1.196");
+  for (const auto& [address, locked] :
+       std::vector<std::pair<std::string, bool>>{{"D12", false},
+                                                 {"E1", false},
+                                                 {"E65536", false},
+                                                 {"C12", true},
+                                                 {"D11", true}}) {
+    SCOPED_TRACE(address);
+    EXPECT_EQ(testing::IsLocked(sheet.lock_runs, testing::Ref(address)),
+              locked);
+  }
+  ASSERT_EQ(sheet.shapes.size(), 2u);
+  EXPECT_EQ(sheet.shapes[0].name, "Case à cocher 1");
+  EXPECT_EQ(sheet.shapes[0].check_value, -4146);
+  EXPECT_EQ(sheet.shapes[1].name, "Picture 2");
+  ASSERT_EQ(book.modules.size(), 1u);
+  EXPECT_EQ(book.modules[0].name, "module1");
+  EXPECT_NE(book.modules[0].code.find("Sub Bonjour()"), std::string::npos);
 }
 
 TEST(WorkbookReaderTest, Parse_EveryPrefixOfAWorkbook_ReadWholeOrRefused) {
