@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "excel/application.h"
 #include "sim/word/word_app.h"
 #include "word/word.h"
 
@@ -15,10 +16,10 @@ constexpr char kDocumentsFolder[] = "My Documents/";
 
 }  // namespace
 
-Desktop::Desktop() : profile_("k57260-profile-") {
+Desktop::Desktop(DesktopOptions options) : profile_("k57260-profile-") {
   fs::create_directories(TemplatesPath());
   fs::create_directories(DefaultFolder());
-  RegisterApplications();
+  RegisterApplications(options);
 }
 
 Desktop::~Desktop() {
@@ -28,10 +29,15 @@ Desktop::~Desktop() {
   objects_.Clear();
 }
 
-void Desktop::RegisterApplications() {
+void Desktop::RegisterApplications(const DesktopOptions& options) {
   objects_.Register(std::string(::word::kApplicationClass), [this] {
     return automation::Ref<automation::Object>(StartWord(*this));
   });
+  objects_.Register(std::string(::excel::kApplicationClass),
+                    [this, excel_options = options.excel] {
+                      return automation::Ref<automation::Object>(
+                          excel::StartExcel(*this, excel_options));
+                    });
 }
 
 win32::Platform Desktop::platform() {

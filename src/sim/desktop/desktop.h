@@ -12,6 +12,7 @@
 
 #include "automation/object.h"
 #include "sim/desktop/object_table.h"
+#include "sim/excel/excel.h"
 #include "sim/files/file_system.h"
 #include "sim/files/temp_folder.h"
 #include "sim/shell.h"
@@ -21,12 +22,19 @@
 
 namespace sim {
 
+// How the applications started on the desktop are made.
+struct DesktopOptions {
+  // For every spreadsheet instance; a command-bar count the built-in set cannot
+  // give raises std::invalid_argument when an instance is created.
+  excel::ExcelOptions excel;
+};
+
 class Desktop final : public Shell {
  public:
   // A desktop with a fresh profile folder (a templates folder and a documents
   // folder) and the word processor and the spreadsheet registered under their
   // class names.
-  Desktop();
+  explicit Desktop(DesktopOptions options = {});
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
   ~Desktop() override;
@@ -55,7 +63,7 @@ class Desktop final : public Shell {
   void Revoke(const automation::Object& application) override;
 
  private:
-  void RegisterApplications();
+  void RegisterApplications(const DesktopOptions& options);
 
   files::TempFolder profile_;
   windows::WindowManager windows_;

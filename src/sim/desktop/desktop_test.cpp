@@ -7,6 +7,9 @@
 #include <string>
 
 #include "automation/error.h"
+#include "automation/error_testing.h"
+#include "excel/application.h"
+#include "excel/command_bars.h"
 #include "word/word.h"
 
 namespace sim {
@@ -98,6 +101,45 @@ TEST(DesktopTest, Destructor_ApplicationsRunning_TheyEndAndReleaseTheirFiles) {
     ADD_FAILURE() << "an application outlived its desktop";
   } catch (const automation::Error& e) {
     EXPECT_EQ(e.number(), automation::errors::kDisconnected);
+  }
+}
+
+TEST(DesktopTest, Spreadsheet_CreateGetQuit_RunningWhileItsMainWindowLives) {
+  Desktop desktop;
+  win32::Platform platform = desktop.platform();
+  automation::ExpectRaises(
+      [&] { platform.objects.GetObject(::excel::kApplicationClass); },
+      automation::errors::kCannotCreateObject);
+
+  const auto excel =
+      automation::ObjectAs<::excel::Application>(automation::ToVariant(
+          platform.objects.CreateObject(::excel::kApplicationClass)));
+
+  const win32::Hwnd main = platform.user32.FindWindowA("XLMAIN", std::nullopt);
+  ASSERT_NE(main, 0u);
+  EXPECT_EQ(platform.user32.IsWindowVisible(main), 0);
+  EXPECT_TRUE(automation::SameObject(
+      platform.objects.GetObject("excel.application.11"), excel));
+  EXPECT_EQ(excel->TemplatesPath(), desktop.TemplatesPath());
+
+  excel->Quit();
+
+  EXPECT_EQ(platform.user32.FindWindowA("XLMAIN", std::nullopt), 0u);
+  automation::ExpectRaises(
+      [&] { platform.objects.GetObject(::excel::kApplicationClass); },
+      automation::errors::kCannotCreateObject);
+}
+
+TEST(DesktopTest, Options_CommandBarCount_GivenToEverySpreadsheetStarted) {
+  DesktopOptions options;
+  options.excel.command_bar_count = 10;
+  Desktop desktop(options);
+
+  for (int i = 0; i < 2; ++i) {
+    const auto excel = desktop.objects()
+                           .CreateObject(::excel::kApplicationClass)
+                           .As<::excel::Application>();
+    EXPECT_EQ(excel->CommandBars()->Count(), 10);
   }
 }
 
