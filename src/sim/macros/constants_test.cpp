@@ -12,11 +12,11 @@ namespace {
 
 using automation::Variant;
 
-class ConstantsTest : public ::testing::Test {};
+class MacroConstantsTest : public ::testing::Test {};
 
 // Every constant the object model's header defines is known by name, with the
 // same value, so that adding one there and forgetting it here is caught.
-TEST_F(ConstantsTest, ConstantValue_EveryObjectModelConstant_SameValue) {
+TEST_F(MacroConstantsTest, ConstantValue_EveryObjectModelConstant_SameValue) {
   std::ifstream header(std::string(K57260_SOURCE_DIR) + "/src/excel/fwd.h");
   ASSERT_TRUE(header) << "cannot read excel/fwd.h";
   std::stringstream text;
@@ -35,7 +35,7 @@ TEST_F(ConstantsTest, ConstantValue_EveryObjectModelConstant_SameValue) {
   EXPECT_GT(found, 0);
 }
 
-TEST_F(ConstantsTest, ConstantValue_Names_CaseIgnoredUnknownAbsent) {
+TEST_F(MacroConstantsTest, ConstantValue_Names_CaseIgnoredUnknownAbsent) {
   struct Case {
     const char* name;
     std::optional<Variant> value;

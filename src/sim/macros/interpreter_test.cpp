@@ -235,9 +235,9 @@ class FakeHost : public MacroHost {
   std::vector<std::string> calls;
 };
 
-class InterpreterTest : public ::testing::Test {
+class MacroInterpreterTest : public ::testing::Test {
  protected:
-  InterpreterTest() : app_(std::make_shared<FakeApp>(log_)) {}
+  MacroInterpreterTest() : app_(std::make_shared<FakeApp>(log_)) {}
 
   // Runs `procedure` of the module `code` (other modules of the project may be
   // added before).
@@ -261,7 +261,7 @@ class InterpreterTest : public ::testing::Test {
   Project project_;
 };
 
-TEST_F(InterpreterTest, Call_FunctionBodies_Result) {
+TEST_F(MacroInterpreterTest, Call_FunctionBodies_Result) {
   struct Case {
     std::string body;
     Variant expected;
@@ -360,7 +360,7 @@ TEST_F(InterpreterTest, Call_FunctionBodies_Result) {
   }
 }
 
-TEST_F(InterpreterTest, Call_Procedures_ArgumentsBoundAndResultsReturned) {
+TEST_F(MacroInterpreterTest, Call_Procedures_ArgumentsBoundAndResultsReturned) {
   const std::string module =
       "Function Twice(ByVal n As Long) As Long\n"
       "  Twice = n * 2\n"
@@ -419,7 +419,7 @@ TEST_F(InterpreterTest, Call_Procedures_ArgumentsBoundAndResultsReturned) {
   }
 }
 
-TEST_F(InterpreterTest, Call_OtherModules_PublicProceduresReachable) {
+TEST_F(MacroInterpreterTest, Call_OtherModules_PublicProceduresReachable) {
   project_.modules.push_back(ParseModule(
       "Function Shared()\nShared = \"shared\"\nEnd Function\n"
       "Private Function Hidden()\nHidden = \"hidden\"\nEnd Function\n",
@@ -433,7 +433,7 @@ TEST_F(InterpreterTest, Call_OtherModules_PublicProceduresReachable) {
       kSource);
 }
 
-TEST_F(InterpreterTest, Call_Statements_MembersInvokedByNameAndKind) {
+TEST_F(MacroInterpreterTest, Call_Statements_MembersInvokedByNameAndKind) {
   struct Case {
     std::string statements;
     std::vector<std::string> log;
@@ -477,7 +477,7 @@ TEST_F(InterpreterTest, Call_Statements_MembersInvokedByNameAndKind) {
   }
 }
 
-TEST_F(InterpreterTest, Call_Folders_AskTheHost) {
+TEST_F(MacroInterpreterTest, Call_Folders_AskTheHost) {
   project_.modules.push_back(
       ParseModule("Sub ChangeRep(Dossier)\n"
                   "  ChDrive Dossier\n"
@@ -501,7 +501,7 @@ TEST_F(InterpreterTest, Call_Folders_AskTheHost) {
                                       "ChDir(D:\\Cours\\Excel)", "CurDir()"}));
 }
 
-TEST_F(InterpreterTest, Call_FaultyMacros_RaiseWholeErrors) {
+TEST_F(MacroInterpreterTest, Call_FaultyMacros_RaiseWholeErrors) {
   struct Case {
     std::string body;  // of Function F
     int32_t number;
@@ -553,7 +553,7 @@ TEST_F(InterpreterTest, Call_FaultyMacros_RaiseWholeErrors) {
   }
 }
 
-TEST_F(InterpreterTest, Call_OptionExplicit_UnknownNamesReachTheRoot) {
+TEST_F(MacroInterpreterTest, Call_OptionExplicit_UnknownNamesReachTheRoot) {
   automation::ExpectRaises(
       [&] {
         Run("Option Explicit\nFunction F()\nF = neverSet\nEnd Function", "F");
@@ -561,7 +561,7 @@ TEST_F(InterpreterTest, Call_OptionExplicit_UnknownNamesReachTheRoot) {
       438, "K57260");
 }
 
-TEST_F(InterpreterTest, Call_ArgumentsFromTheCaller_ConvertedOrRefused) {
+TEST_F(MacroInterpreterTest, Call_ArgumentsFromTheCaller_ConvertedOrRefused) {
   const std::string module =
       "Function F(n As Long, Optional s As String = \"d\")\nF = n & s\nEnd "
       "Function\n";
@@ -579,7 +579,7 @@ TEST_F(InterpreterTest, Call_ArgumentsFromTheCaller_ConvertedOrRefused) {
                            kSource);
 }
 
-TEST_F(InterpreterTest, Call_RunawayRecursion_OutOfStackSpace) {
+TEST_F(MacroInterpreterTest, Call_RunawayRecursion_OutOfStackSpace) {
   automation::ExpectRaises([&] { Run("Sub R()\nR\nEnd Sub", "R"); }, 28,
                            kSource);
   project_.modules.clear();
@@ -591,7 +591,7 @@ TEST_F(InterpreterTest, Call_RunawayRecursion_OutOfStackSpace) {
       28, kSource);
 }
 
-TEST_F(InterpreterTest, Call_DepthBound_ReachedExactly) {
+TEST_F(MacroInterpreterTest, Call_DepthBound_ReachedExactly) {
   const std::string module = "Sub R(n)\nIf n > 1 Then R n - 1\nEnd Sub";
   Limits limits;
   limits.max_depth = 10;
@@ -601,7 +601,7 @@ TEST_F(InterpreterTest, Call_DepthBound_ReachedExactly) {
       [&] { Run(module, "R", {Variant(int16_t{11})}, limits); }, 28, kSource);
 }
 
-TEST_F(InterpreterTest, Call_TooManySteps_UserInterrupt) {
+TEST_F(MacroInterpreterTest, Call_TooManySteps_UserInterrupt) {
   // Each call doubles the work: far beyond the bound without ever going deep.
   const std::string module =
       "Sub Spread(n)\n"
@@ -619,7 +619,7 @@ TEST_F(InterpreterTest, Call_TooManySteps_UserInterrupt) {
   EXPECT_EQ(Run(module, "Spread", {Variant(int16_t{3})}, limits), Variant());
 }
 
-TEST_F(InterpreterTest, Call_AfterABound_NextRunStartsAfresh) {
+TEST_F(MacroInterpreterTest, Call_AfterABound_NextRunStartsAfresh) {
   project_.modules.push_back(ParseModule(
       "Sub R()\nR\nEnd Sub\nFunction Ok()\nOk = 1\nEnd Function\nSub Steps(n)\n"
       "If n > 0 Then Steps n - 1: Steps n - 1\nEnd Sub",
@@ -645,7 +645,7 @@ TEST_F(InterpreterTest, Call_AfterABound_NextRunStartsAfresh) {
             Variant(int16_t{1}));
 }
 
-TEST_F(InterpreterTest, Call_MacroRunAgainThroughTheRoot_SharesTheBounds) {
+TEST_F(MacroInterpreterTest, Call_MacroRunAgainThroughTheRoot_SharesTheBounds) {
   project_.modules.push_back(
       ParseModule("Sub Again()\n  Application.Run \"Again\"\nEnd Sub\n"
                   "Function Inner(n)\n  Inner = n * 3\nEnd Function\n"

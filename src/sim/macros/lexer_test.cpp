@@ -40,9 +40,9 @@ std::string Show(const std::vector<Token>& tokens) {
   return out;
 }
 
-class LexerTest : public ::testing::Test {};
+class MacroLexerTest : public ::testing::Test {};
 
-TEST_F(LexerTest, Tokenize_ValidText_TokensAsWritten) {
+TEST_F(MacroLexerTest, Tokenize_ValidText_TokensAsWritten) {
   struct Case {
     std::string text;
     std::string tokens;
@@ -80,7 +80,7 @@ TEST_F(LexerTest, Tokenize_ValidText_TokensAsWritten) {
   }
 }
 
-TEST_F(LexerTest, Tokenize_Numbers_TypeFromForm) {
+TEST_F(MacroLexerTest, Tokenize_Numbers_TypeFromForm) {
   struct Case {
     std::string text;
     Variant value;
@@ -108,7 +108,7 @@ TEST_F(LexerTest, Tokenize_Numbers_TypeFromForm) {
   }
 }
 
-TEST_F(LexerTest, Tokenize_Positions_LinesAndCharacterColumns) {
+TEST_F(MacroLexerTest, Tokenize_Positions_LinesAndCharacterColumns) {
   std::vector<Token> tokens = Tokenize("ab  \"é\" c\n\tx _\n y");
   struct Expected {
     std::string shown;
@@ -129,7 +129,7 @@ TEST_F(LexerTest, Tokenize_Positions_LinesAndCharacterColumns) {
   }
 }
 
-TEST_F(LexerTest, Tokenize_BadText_ErrorWithPosition) {
+TEST_F(MacroLexerTest, Tokenize_BadText_ErrorWithPosition) {
   struct Case {
     std::string text;
     Position position;
@@ -164,7 +164,7 @@ TEST_F(LexerTest, Tokenize_BadText_ErrorWithPosition) {
   }
 }
 
-TEST_F(LexerTest, SyntaxError_What_LineColumnAndMessage) {
+TEST_F(MacroLexerTest, SyntaxError_What_LineColumnAndMessage) {
   EXPECT_STREQ(SyntaxError({3, 9}, "expected 'Then'").what(),
                "line 3, column 9: expected 'Then'");
 }

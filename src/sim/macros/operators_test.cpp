@@ -22,9 +22,9 @@ Variant T(const char* v) { return Variant(v); }
 
 using Operator = Variant (*)(const Variant&, const Variant&);
 
-class OperatorsTest : public ::testing::Test {};
+class MacroOperatorsTest : public ::testing::Test {};
 
-TEST_F(OperatorsTest, Arithmetic_Operands_ValueAndResultType) {
+TEST_F(MacroOperatorsTest, Arithmetic_Operands_ValueAndResultType) {
   struct Case {
     const char* name;
     Operator op;
@@ -79,7 +79,7 @@ TEST_F(OperatorsTest, Arithmetic_Operands_ValueAndResultType) {
   }
 }
 
-TEST_F(OperatorsTest, Negate_Operand_ValueAndResultType) {
+TEST_F(MacroOperatorsTest, Negate_Operand_ValueAndResultType) {
   struct Case {
     Variant a;
     Variant expected;
@@ -102,7 +102,7 @@ TEST_F(OperatorsTest, Negate_Operand_ValueAndResultType) {
   }
 }
 
-TEST_F(OperatorsTest, Arithmetic_BadOperands_Raise) {
+TEST_F(MacroOperatorsTest, Arithmetic_BadOperands_Raise) {
   struct Case {
     const char* name;
     std::function<void()> call;

@@ -197,9 +197,9 @@ std::string Body(const std::string& text) {
   return m.procedures.empty() ? "" : Show(m.procedures[0].body);
 }
 
-class ParserTest : public ::testing::Test {};
+class MacroParserTest : public ::testing::Test {};
 
-TEST_F(ParserTest, ParseModule_EveryStatement_Structure) {
+TEST_F(MacroParserTest, ParseModule_EveryStatement_Structure) {
   struct Case {
     std::string body;  // inside "Sub Test()" … "End Sub"
     std::string tree;
@@ -282,7 +282,7 @@ TEST_F(ParserTest, ParseModule_EveryStatement_Structure) {
   }
 }
 
-TEST_F(ParserTest, ParseModule_Expressions_PrecedenceAndLiterals) {
+TEST_F(MacroParserTest, ParseModule_Expressions_PrecedenceAndLiterals) {
   struct Case {
     std::string expression;
     std::string tree;
@@ -336,7 +336,7 @@ TEST_F(ParserTest, ParseModule_Expressions_PrecedenceAndLiterals) {
   }
 }
 
-TEST_F(ParserTest, ParseModule_Procedures_HeadersAndOrder) {
+TEST_F(MacroParserTest, ParseModule_Procedures_HeadersAndOrder) {
   Module m = ParseModule(
       "Option Explicit\n"
       "\n"
@@ -369,7 +369,7 @@ TEST_F(ParserTest, ParseModule_Procedures_HeadersAndOrder) {
   EXPECT_EQ(m.Find("Missing"), nullptr);
 }
 
-TEST_F(ParserTest, ParseModule_EmptyOrCommentsOnly_NoProcedures) {
+TEST_F(MacroParserTest, ParseModule_EmptyOrCommentsOnly_NoProcedures) {
   for (const char* text :
        {"", "\n\n", "' nothing here\nRem nor here\n", "Option Explicit"}) {
     SCOPED_TRACE(text);
@@ -377,7 +377,8 @@ TEST_F(ParserTest, ParseModule_EmptyOrCommentsOnly_NoProcedures) {
   }
 }
 
-TEST_F(ParserTest, ParseModule_MalformedOrUnsupported_RefusedWithPosition) {
+TEST_F(MacroParserTest,
+       ParseModule_MalformedOrUnsupported_RefusedWithPosition) {
   struct Case {
     std::string text;
     int32_t line;
@@ -497,7 +498,7 @@ TEST_F(ParserTest, ParseModule_MalformedOrUnsupported_RefusedWithPosition) {
   }
 }
 
-TEST_F(ParserTest, ParseModule_NearMissesOfRefusedText_Accepted) {
+TEST_F(MacroParserTest, ParseModule_NearMissesOfRefusedText_Accepted) {
   const char* texts[] = {
       "Sub A(A)\nA = 1\nEnd Sub",  // a Sub's name is no variable
       "Sub A()\nRange(\"A1\").Select: x = 1\nEnd Sub",  // not a label
@@ -516,7 +517,7 @@ TEST_F(ParserTest, ParseModule_NearMissesOfRefusedText_Accepted) {
   }
 }
 
-TEST_F(ParserTest, ParseModule_OptionExplicit_DeclaredNamesAccepted) {
+TEST_F(MacroParserTest, ParseModule_OptionExplicit_DeclaredNamesAccepted) {
   Module m = ParseModule(
       "Option Explicit\n"
       "Function F(a)\n"

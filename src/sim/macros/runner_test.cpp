@@ -80,9 +80,9 @@ const char kFolderMacros[] =
     "  GetRep = CurDir\n"
     "End Function\n";
 
-class RunnerTest : public ::testing::Test {
+class MacroRunnerTest : public ::testing::Test {
  protected:
-  RunnerTest() {
+  MacroRunnerTest() {
     library_.books = {
         {"Facture.xls",
          {{"module1",
@@ -113,7 +113,7 @@ class RunnerTest : public ::testing::Test {
   std::shared_ptr<Root> root_ = std::make_shared<Root>();
 };
 
-TEST_F(RunnerTest, ParseMacroReference_Forms_Parts) {
+TEST_F(MacroRunnerTest, ParseMacroReference_Forms_Parts) {
   struct Case {
     std::string text;
     std::optional<MacroReference> parts;
@@ -146,7 +146,7 @@ TEST_F(RunnerTest, ParseMacroReference_Forms_Parts) {
   }
 }
 
-TEST_F(RunnerTest, FindMacro_References_WorkbookModuleAndMacro) {
+TEST_F(MacroRunnerTest, FindMacro_References_WorkbookModuleAndMacro) {
   struct Case {
     std::string reference;
     std::string workbook;
@@ -181,7 +181,7 @@ TEST_F(RunnerTest, FindMacro_References_WorkbookModuleAndMacro) {
   }
 }
 
-TEST_F(RunnerTest, FindMacro_MissingWorkbookModuleOrMacro_1004) {
+TEST_F(MacroRunnerTest, FindMacro_MissingWorkbookModuleOrMacro_1004) {
   const char* references[] = {
       "'Absent.xls'!module1.AEffacer",  // no such workbook
       "Absent.xls!AEffacer",
@@ -204,7 +204,7 @@ TEST_F(RunnerTest, FindMacro_MissingWorkbookModuleOrMacro_1004) {
   }
 }
 
-TEST_F(RunnerTest, FindMacro_ModuleNotInTheLanguage_CompileError) {
+TEST_F(MacroRunnerTest, FindMacro_ModuleNotInTheLanguage_CompileError) {
   library_.books.push_back(
       {"Cassé.xls", {{"module1", "Sub A()\nIf x Then\nEnd Sub\n"}}});
   automation::ExpectRaises(
@@ -213,7 +213,7 @@ TEST_F(RunnerTest, FindMacro_ModuleNotInTheLanguage_CompileError) {
       "Compile error in module1: line 3, column 1: expected 'End If'");
 }
 
-TEST_F(RunnerTest, Run_ChangeRepThenGetRep_FolderComesBack) {
+TEST_F(MacroRunnerTest, Run_ChangeRepThenGetRep_FolderComesBack) {
   EXPECT_EQ(
       Run("X57260.xls!module1.ChangeRep", {Variant("D:\\Cours\\Excel\\")}),
       Variant());
@@ -222,7 +222,7 @@ TEST_F(RunnerTest, Run_ChangeRepThenGetRep_FolderComesBack) {
   EXPECT_EQ(Run("'x57260.xls'!Module1.getrep"), Variant("D:\\Cours\\Excel\\"));
 }
 
-TEST_F(RunnerTest, Run_ArgumentsAndResults_PassedThrough) {
+TEST_F(MacroRunnerTest, Run_ArgumentsAndResults_PassedThrough) {
   EXPECT_EQ(Run("Facture.xls!Module2.Twice", {Variant(int32_t{21})}),
             Variant(int32_t{42}));
   EXPECT_EQ(Run("Facture.xls!module1.AEffacer"), Variant());
@@ -233,7 +233,7 @@ TEST_F(RunnerTest, Run_ArgumentsAndResults_PassedThrough) {
       "VBAProject");
 }
 
-TEST_F(RunnerTest, Run_MacroRunningItselfThroughApplicationRun_Bounded) {
+TEST_F(MacroRunnerTest, Run_MacroRunningItselfThroughApplicationRun_Bounded) {
   library_.books.push_back(
       {"Boucle.xls",
        {{"module1",
