@@ -89,6 +89,23 @@ TEST_F(ExcelMacrosTest, Run_ChangeRepThenGetRep_FolderBecomesCurrent) {
   EXPECT_EQ(app_->CurrentFolder(), shell_.folder.path());
 }
 
+TEST_F(ExcelMacrosTest, Run_CourseMacroWorkbook_FolderSetThenRead) {
+  const std::string file =
+      std::string(K57260_SOURCE_DIR) + "/course/X57260.xls";
+  app_->Workbooks()->Open(file);
+  const std::string folder = shell_.folder.path() + "Apprenant/";
+  std::filesystem::create_directory(folder);
+  app_->Run("X57260.xls!module1.ChangeRep", {Variant(folder)});
+  EXPECT_EQ(app_->CurrentFolder(), folder);
+  EXPECT_EQ(app_->Run("X57260.xls!module1.GetRep"),
+            Variant(folder.substr(0, folder.size() - 1)));
+  app_->Workbooks()->Item(Variant("X57260.xls"))->Close(false);
+  automation::ExpectRaises(
+      [&] { app_->Run("X57260.xls!module1.GetRep"); }, 1004,
+      "Microsoft Office Excel",
+      "The macro 'X57260.xls!module1.GetRep' cannot be found.");
+}
+
 TEST_F(ExcelMacrosTest, Run_MissingMacroModuleOrWorkbook_1004) {
   Open("X57260.xls", {{"module1", kFolderMacros}});
   for (const char* reference :
