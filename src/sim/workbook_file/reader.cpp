@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -189,7 +190,9 @@ class Reader {
   void CheckElement(pugi::xml_node element, int depth);
   void CheckExtensionElement(pugi::xml_node element, std::string_view local);
   void Clean(pugi::xml_node node);
-  std::string CleanText(std::string_view raw, pugi::xml_node at) const;
+  // The text with its references decoded; nullopt when it holds none.
+  std::optional<std::string> Decoded(std::string_view raw,
+                                     pugi::xml_node at) const;
   // The URI bound to `prefix` where `element` stands; "" for no prefix without
   // a default namespace; nullopt for an unbound prefix.
   std::optional<std::string_view> Namespace(pugi::xml_node element,
@@ -257,6 +260,8 @@ class Reader {
   Position at_;
   std::map<std::string, Style, std::less<>> styles_;
   std::vector<std::string> sheet_names_;
+  // The elements that declare namespaces: the only ones Namespace looks into.
+  std::unordered_set<const void*> declaring_;
 };
 
 void Reader::Fail(std::string fault, pugi::xml_node at) const {
@@ -399,9 +404,10 @@ void Reader::CheckElement(pugi::xml_node element, int depth) {
     if (!IsValidUtf8(name))
       Fail("an attribute name is not valid UTF-8", element);
     names.push_back(name);
-    const std::string value = CleanText(attribute.value(), element);
-    if (value != attribute.value())
-      attribute.set_value(value.c_str(), value.size());
+    if (name.starts_with("xmlns")) declaring_.insert(element.internal_object());
+    if (const auto value = Decoded(attribute.value(), element)) {
+      attribute.set_value(value->c_str(), value->size());
+    }
   }
   std::sort(names.begin(), names.end());
   if (const auto twice = std::adjacent_find(names.begin(), names.end());
@@ -489,8 +495,9 @@ void Reader::CheckExtensionElement(pugi::xml_node element,
 void Reader::Clean(pugi::xml_node node) {
   switch (node.type()) {
     case pugi::node_pcdata: {
-      const std::string value = CleanText(node.value(), node.parent());
-      if (value != node.value()) node.set_value(value.c_str(), value.size());
+      if (const auto value = Decoded(node.value(), node.parent())) {
+        node.set_value(value->c_str(), value->size());
+      }
       break;
     }
     case pugi::node_cdata:
@@ -504,8 +511,10 @@ void Reader::Clean(pugi::xml_node node) {
   }
 }
 
-std::string Reader::CleanText(std::string_view raw, pugi::xml_node at) const {
+std::optional<std::string> Reader::Decoded(std::string_view raw,
+                                           pugi::xml_node at) const {
   if (!IsValidUtf8(raw)) Fail("the text is not valid UTF-8", at);
+  if (raw.find('&') == std::string_view::npos) return std::nullopt;
   std::string out;
   std::string bad;
   if (!DecodeReferences(raw, out, bad)) {
@@ -522,6 +531,7 @@ std::optional<std::string_view> Reader::Namespace(
   if (prefix == "xml") return kXmlNs;
   for (pugi::xml_node n = element; n.type() == pugi::node_element;
        n = n.parent()) {
+    if (!declaring_.contains(n.internal_object())) continue;
     for (pugi::xml_attribute attribute : n.attributes()) {
       const std::string_view name = attribute.name();
       const bool declares = prefix.empty() ? name == "xmlns"
