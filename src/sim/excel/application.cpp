@@ -10,6 +10,7 @@
 #include "sim/excel/watches.h"
 #include "sim/excel/workbook.h"
 #include "sim/excel/worksheet.h"
+#include "sim/macros/excel_macros.h"
 
 namespace sim::excel {
 
@@ -134,7 +135,10 @@ class SimSpellingOptions : public xl::SpellingOptions {
 };
 
 std::shared_ptr<SimApplication> StartExcel(Shell& shell, ExcelOptions options) {
-  return SimApplication::Start(shell, options);
+  std::shared_ptr<SimApplication> app = SimApplication::Start(shell, options);
+  // Application.Run runs the macros of the open workbooks.
+  macros::InstallMacros(*app);
+  return app;
 }
 
 SimApplication::SimApplication(Shell& shell, std::shared_ptr<Instance> instance)

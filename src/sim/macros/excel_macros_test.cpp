@@ -49,9 +49,9 @@ const char kFolderMacros[] =
 
 class ExcelMacrosTest : public ::testing::Test {
  protected:
-  ExcelMacrosTest() : app_(sim::excel::StartExcel(shell_)) {
-    InstallMacros(*app_);
-  }
+  // StartExcel installs the macro runner: the tests go through it as the
+  // component does.
+  ExcelMacrosTest() : app_(sim::excel::StartExcel(shell_)) {}
   ~ExcelMacrosTest() override { app_->Shutdown(true); }
 
   // Opens an in-memory workbook `name` with one sheet and the modules given.
