@@ -160,7 +160,8 @@ class SimApplication : public xl::Application,
   std::shared_ptr<SimWatches> watches_;
   win32::Hwnd main_window_ = 0;
   bool visible_ = false;
-  int32_t window_state_ = xl::xlMaximized;
+  int32_t window_state_ = xl::xlNormal;
+  int32_t state_before_minimised_ = xl::xlMaximized;
   bool display_full_screen_ = false;
   bool show_tool_tips_ = true;
   int32_t display_comment_indicator_ = xl::xlCommentIndicatorOnly;

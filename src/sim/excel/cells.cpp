@@ -87,7 +87,7 @@ std::string Exponential(const std::string& digits15, int exponent) {
   std::string d = RoundDigits(digits15, 6, exponent);
   std::string out(1, d[0]);
   if (d.size() > 1) out += "." + d.substr(1);
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+',
                 std::abs(exponent));
   return out + buf;
