@@ -196,24 +196,45 @@ void SimApplication::CreateMainWindow() {
 
 void SimApplication::OnShow(int32_t command) {
   if (instance_->state() == InstanceState::kGone) return;
-  visible_ = command != win32::SW_HIDE;
+  auto minimise = [&] {
+    if (window_state_ != xl::xlMinimized)
+      state_before_minimised_ = window_state_;
+    window_state_ = xl::xlMinimized;
+  };
   switch (command) {
+    case win32::SW_HIDE:
+      visible_ = false;
+      return;
     case win32::SW_SHOWMINIMIZED:
-    case 6:   // SW_MINIMIZE
-    case 7:   // SW_SHOWMINNOACTIVE
-    case 11:  // SW_FORCEMINIMIZE
-      window_state_ = xl::xlMinimized;
+    case 6:  // SW_MINIMIZE
+    case 7:  // SW_SHOWMINNOACTIVE
+      minimise();
       break;
+    case 11:  // SW_FORCEMINIMIZE minimises without showing
+      minimise();
+      return;
     case win32::SW_SHOWMAXIMIZED:
       window_state_ = xl::xlMaximized;
       break;
     case win32::SW_SHOWNORMAL:
-    case win32::SW_RESTORE:
+    case 4:   // SW_SHOWNOACTIVATE
+    case 10:  // SW_SHOWDEFAULT
       window_state_ = xl::xlNormal;
       break;
-    default:
+    case win32::SW_RESTORE:
+      // Back to maximised when it was minimised from there.
+      window_state_ = window_state_ == xl::xlMinimized &&
+                              state_before_minimised_ == xl::xlMaximized
+                          ? xl::xlMaximized
+                          : xl::xlNormal;
       break;
+    case win32::SW_SHOW:
+    case 8:  // SW_SHOWNA
+      break;
+    default:
+      return;  // an unknown command changes nothing
   }
+  visible_ = true;
 }
 
 std::string SimApplication::ResolvePath(const std::string& filename) {
