@@ -11,6 +11,7 @@
 #include "excel/range.h"
 #include "sim/excel/excel.h"
 #include "sim/files/temp_folder.h"
+#include "sim/macros/macros_testing.h"
 
 namespace sim::macros {
 namespace {
@@ -37,15 +38,7 @@ class SmallShell : public Shell {
   win32::Hwnd next_ = 100;
 };
 
-const char kFolderMacros[] =
-    "Sub ChangeRep(Dossier)\n"
-    "  ChDrive Dossier\n"
-    "  ChDir Dossier\n"
-    "End Sub\n"
-    "\n"
-    "Function GetRep()\n"
-    "  GetRep = CurDir\n"
-    "End Function\n";
+using testing::kFolderMacros;
 
 class ExcelMacrosTest : public ::testing::Test {
  protected:

@@ -525,7 +525,7 @@ class Parser {
   // ---- Expressions ----
   ExprPtr ParseExpression() {
     NestingGuard guard(*this);
-    return ParseOr();
+    return ParseLevel(0);
   }
 
   ExprPtr Binary(BinaryOp op, Position at, ExprPtr left, ExprPtr right) {
@@ -546,98 +546,53 @@ class Parser {
     return e;
   }
 
-  ExprPtr ParseOr() {
-    ExprPtr left = ParseAnd();
-    while (IsWord(Peek(), "Or")) {
-      Position at = Next().position;
-      left = Binary(BinaryOp::kOr, at, std::move(left), ParseAnd());
+  // The binary operators by precedence, loosest first; all associate to the
+  // left. Not stands between And and the comparisons.
+  struct OperatorToken {
+    std::string_view text;
+    bool is_word;
+    BinaryOp op;
+  };
+  static constexpr OperatorToken kOr[] = {{"Or", true, BinaryOp::kOr}};
+  static constexpr OperatorToken kAnd[] = {{"And", true, BinaryOp::kAnd}};
+  static constexpr OperatorToken kComparison[] = {
+      {"=", false, BinaryOp::kEqual},   {"<>", false, BinaryOp::kNotEqual},
+      {"<", false, BinaryOp::kLess},    {"<=", false, BinaryOp::kLessEqual},
+      {">", false, BinaryOp::kGreater}, {">=", false, BinaryOp::kGreaterEqual},
+      {"Is", true, BinaryOp::kIs}};
+  static constexpr OperatorToken kConcat[] = {{"&", false, BinaryOp::kConcat}};
+  static constexpr OperatorToken kAdditive[] = {
+      {"+", false, BinaryOp::kAdd}, {"-", false, BinaryOp::kSubtract}};
+  static constexpr OperatorToken kModulo[] = {{"Mod", true, BinaryOp::kModulo}};
+  static constexpr OperatorToken kIntDivide[] = {
+      {"\\", false, BinaryOp::kIntDivide}};
+  static constexpr OperatorToken kMultiplicative[] = {
+      {"*", false, BinaryOp::kMultiply}, {"/", false, BinaryOp::kDivide}};
+  static constexpr std::span<const OperatorToken> kLevels[] = {
+      kOr,       kAnd,    {},         kComparison,    kConcat,
+      kAdditive, kModulo, kIntDivide, kMultiplicative};
+  static constexpr size_t kNotLevel = 2;
+
+  const OperatorToken* MatchOperator(std::span<const OperatorToken> ops) const {
+    for (const OperatorToken& op : ops) {
+      if (op.is_word ? IsWord(Peek(), op.text) : IsSymbol(Peek(), op.text))
+        return &op;
     }
-    return left;
+    return nullptr;
   }
-  ExprPtr ParseAnd() {
-    ExprPtr left = ParseNot();
-    while (IsWord(Peek(), "And")) {
-      Position at = Next().position;
-      left = Binary(BinaryOp::kAnd, at, std::move(left), ParseNot());
-    }
-    return left;
-  }
-  ExprPtr ParseNot() {
-    if (IsWord(Peek(), "Not")) {
+
+  ExprPtr ParseLevel(size_t level) {
+    if (level == std::size(kLevels)) return ParseUnary();
+    if (level == kNotLevel) {
+      if (!IsWord(Peek(), "Not")) return ParseLevel(level + 1);
       NestingGuard guard(*this);
       Position at = Next().position;
-      return Unary(UnaryOp::kNot, at, ParseNot());
+      return Unary(UnaryOp::kNot, at, ParseLevel(kNotLevel));
     }
-    return ParseComparison();
-  }
-  ExprPtr ParseComparison() {
-    struct Op {
-      std::string_view text;
-      BinaryOp op;
-    };
-    static constexpr Op kOps[] = {
-        {"=", BinaryOp::kEqual},   {"<>", BinaryOp::kNotEqual},
-        {"<", BinaryOp::kLess},    {"<=", BinaryOp::kLessEqual},
-        {">", BinaryOp::kGreater}, {">=", BinaryOp::kGreaterEqual}};
-    ExprPtr left = ParseConcat();
-    while (true) {
-      const Token& t = Peek();
-      const Op* found = nullptr;
-      for (const Op& op : kOps) {
-        if (IsSymbol(t, op.text)) found = &op;
-      }
-      if (found) {
-        Next();
-        left = Binary(found->op, t.position, std::move(left), ParseConcat());
-      } else if (IsWord(t, "Is")) {
-        Next();
-        left =
-            Binary(BinaryOp::kIs, t.position, std::move(left), ParseConcat());
-      } else {
-        return left;
-      }
-    }
-  }
-  ExprPtr ParseConcat() {
-    ExprPtr left = ParseAdditive();
-    while (IsSymbol(Peek(), "&")) {
+    ExprPtr left = ParseLevel(level + 1);
+    while (const OperatorToken* op = MatchOperator(kLevels[level])) {
       Position at = Next().position;
-      left = Binary(BinaryOp::kConcat, at, std::move(left), ParseAdditive());
-    }
-    return left;
-  }
-  ExprPtr ParseAdditive() {
-    ExprPtr left = ParseModulo();
-    while (IsSymbol(Peek(), "+") || IsSymbol(Peek(), "-")) {
-      const Token& t = Next();
-      BinaryOp op = t.text == "+" ? BinaryOp::kAdd : BinaryOp::kSubtract;
-      left = Binary(op, t.position, std::move(left), ParseModulo());
-    }
-    return left;
-  }
-  ExprPtr ParseModulo() {
-    ExprPtr left = ParseIntDivide();
-    while (IsWord(Peek(), "Mod")) {
-      Position at = Next().position;
-      left = Binary(BinaryOp::kModulo, at, std::move(left), ParseIntDivide());
-    }
-    return left;
-  }
-  ExprPtr ParseIntDivide() {
-    ExprPtr left = ParseMultiplicative();
-    while (IsSymbol(Peek(), "\\")) {
-      Position at = Next().position;
-      left = Binary(BinaryOp::kIntDivide, at, std::move(left),
-                    ParseMultiplicative());
-    }
-    return left;
-  }
-  ExprPtr ParseMultiplicative() {
-    ExprPtr left = ParseUnary();
-    while (IsSymbol(Peek(), "*") || IsSymbol(Peek(), "/")) {
-      const Token& t = Next();
-      BinaryOp op = t.text == "*" ? BinaryOp::kMultiply : BinaryOp::kDivide;
-      left = Binary(op, t.position, std::move(left), ParseUnary());
+      left = Binary(op->op, at, std::move(left), ParseLevel(level + 1));
     }
     return left;
   }
@@ -649,7 +604,7 @@ class Parser {
       return Unary(t.text == "-" ? UnaryOp::kNegate : UnaryOp::kPlus,
                    t.position, ParseUnary());
     }
-    if (IsWord(t, "Not")) return ParseNot();
+    if (IsWord(t, "Not")) return ParseLevel(kNotLevel);
     return ParsePrimary();
   }
 

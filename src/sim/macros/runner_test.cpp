@@ -9,6 +9,7 @@
 #include "automation/dispatch.h"
 #include "automation/error_testing.h"
 #include "automation/strings.h"
+#include "sim/macros/macros_testing.h"
 
 namespace sim::macros {
 namespace {
@@ -70,15 +71,7 @@ class Root : public automation::Object {
   std::weak_ptr<Root> self;
 };
 
-const char kFolderMacros[] =
-    "Sub ChangeRep(Dossier)\n"
-    "  ChDrive Dossier\n"
-    "  ChDir Dossier\n"
-    "End Sub\n"
-    "\n"
-    "Function GetRep()\n"
-    "  GetRep = CurDir\n"
-    "End Function\n";
+using testing::kFolderMacros;
 
 class MacroRunnerTest : public ::testing::Test {
  protected:
