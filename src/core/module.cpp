@@ -2,21 +2,46 @@
 
 #include <utility>
 
+#include "application/acquisition.h"
 #include "application/closing.h"
+#include "application/environment.h"
 #include "automation/error.h"
 #include "automation/trap.h"
 #include "automation/variant.h"
 #include "core/api.h"
 #include "core/lists.h"
+#include "core/working_files.h"
+#include "excel/command_bars.h"
 #include "excel/workbook.h"
 #include "excel/workbooks.h"
+#include "integrity/verifie_structure.h"
 #include "questions/question.h"
 
 namespace k57260 {
 namespace {
 
-// The code a question writes when its own check broke down.
+// The codes the module reports itself: the question's check broke down, the
+// application's window is gone, the instance does not answer, the integrity
+// check broke down.
 constexpr std::string_view kCodeVerificationEchouee = "AA";
+constexpr std::string_view kCodeFenetreAbsente = "AM";
+constexpr std::string_view kCodeApplicationMuette = "%AL";
+constexpr std::string_view kCodeStructureIllisible = "AN";
+
+// The exercise folder under the application's templates path.
+constexpr std::string_view kDossierModeles = "KAP Modèles";
+
+// The question whose comments must show while it runs.
+constexpr int32_t kQuestionCommentaire = 809;
+
+// The reference as the module holds it: an object that is not the spreadsheet
+// application is a type mismatch, as assigning it to a typed reference is.
+automation::Ref<excel::Application> AsApplication(
+    const automation::Ref<automation::Object>& o) {
+  auto application = o.As<excel::Application>();
+  if (!application) throw automation::Error::TypeMismatch();
+  return application;
+}
 
 // Runs steps of a module procedure under a trap that re-raises with the
 // module's layer
@@ -75,28 +100,86 @@ void Module::InitQuestion(int32_t ilQuestion, const std::string& isPathDossier,
                           int32_t& ioHandleLogiciel,
                           std::optional<std::string> isPathModele) {
   automation::AtBoundary([&] {
-    // 1. The learner folder as given; the host's templates folder is never
-    // used.
+    // 1. The learner folder as given. The host's templates folder is copied
+    // too but never used: step 7 replaces it with the module's own.
     const std::string path_dossier = isPathDossier;
+    std::optional<std::string> path_modele = std::move(isPathModele);
+
+    // 2. Hand-over of the application.
+    if (ioApplication.IsNothing()) {
+      AcquiertApplication(ioApplication, ioHandleLogiciel);
+    } else {
+      if (!automation::SameObject(state_.moApplication, ioApplication)) {
+        state_.mbApplicationPropre = false;
+      }
+      state_.moApplication = AsApplication(ioApplication);
+      state_.mlHandleLogiciel = ioHandleLogiciel;
+      if (platform_.user32.IsWindowVisible(MainWindow()) == 0) {
+        // The host's instance is not usable: quit it if it still answers,
+        // then start over with an instance of the module's own.
+        const win32::Hwnd h = platform_.user32.FindWindowA(
+            std::string(kMainWindowClass), std::nullopt);
+        const bool r = TesteApplication(state_, platform_, false);
+        if (h != 0 && r) {
+          platform_.user32.LockWindowUpdate(0);
+          state_.moApplication->Quit();
+        }
+        ioApplication.Reset();
+        state_.moApplication.Reset();
+        AcquiertApplication(ioApplication, ioHandleLogiciel);
+      }
+    }
+    // 3. A dialog box the learner left open.
+    FermeDialogue(platform_, MainWindow());
+    // 4. A question the host did not close.
+    if (state_.moQuestion) FermeQuestion(state_, platform_);
 
     ReRaise("InitQuestion", [&] {
       // 5. Question creation.
       CreeQuestion(ilQuestion);
       // 6.
       state_.msPathDossier = path_dossier;
+      // 7. The templates folder under the application's own templates path.
+      state_.msPathModele = state_.moApplication->TemplatesPath() +
+                            std::string(kDossierModeles) +
+                            platform_.files.Separator();
+      path_modele = state_.msPathModele;
+      // 8.
+      CreeDossierModeles();
     });
 
+    // 9. Leftovers of the same working names go, the fresh copies come in.
+    Nettoyage(state_, platform_);
+    Renomme(state_, platform_);
     // 10. Errors of Prepare arrive already re-raised by the question; no layer
     // is added.
-    PrepareQuestion(path_dossier, state_.msPathModele);
-    // 11. The question's default folder is read once Prepare has run; making
-    // it the application's current folder belongs to the environment steps.
-    state_.moQuestion->PathDossierParDefaut();
+    PrepareQuestion(path_dossier, *path_modele);
+    // 11.
+    ChangeDir(state_, platform_, state_.moQuestion->PathDossierParDefaut());
+    // 12.
+    InitCommandBar(state_);
+    // 13.
+    state_.moApplication->SetShowToolTips(true);
+    // 14. Only the comment question shows the comments and their indicators.
+    state_.moApplication->App()->SetDisplayCommentIndicator(
+        state_.mlQuestion == kQuestionCommentaire ? excel::xlCommentAndIndicator
+                                                  : excel::xlNoIndicator);
+    // 15.
+    state_.moApplication->ActiveWindow()->SetWindowState(excel::xlMaximized);
 
     ReRaise("InitQuestion", [&] {
+      // 16. An application left without a workbook shows its start-up pane.
+      if (state_.moApplication->App()->Workbooks()->Count() == 0) {
+        AfficheVoletDemarrage();
+      }
+      // 17. Its result is not used here.
+      AfficheApplication(state_, platform_);
       // 18.
       ActiveClasseur();
     });
+    // The exercise is on screen: the window locked while it was set up must
+    // draw again, or the learner would face a frozen window.
+    LibereAffichage(platform_);
   });
 }
 
@@ -106,6 +189,18 @@ void Module::Quitter(automation::Ref<automation::Object>& ioApplication,
     ReRaise("Quitter", [&] {
       // 1. A question the host left open is closed first.
       if (state_.moQuestion) FermeQuestion(state_, platform_);
+      // 2. Only the instance the module acquired itself is restored and let go.
+      if (automation::SameObject(ioApplication, state_.moApplication) &&
+          state_.mbApplicationPropre) {
+        RestaureParamUser(state_, platform_);
+        if (state_.moApplication->App()->Workbooks()->Count() == 0) {
+          state_.moApplication->App()->Quit();
+        } else {
+          platform_.user32.ShowWindow(MainWindow(), win32::SW_SHOWMINIMIZED);
+        }
+        ioHandleLogiciel = 0;
+        ioApplication.Reset();
+      }
       // 3. In every case the module lets the application go.
       state_.moApplication.Reset();
     });
@@ -117,9 +212,78 @@ void Module::TestePoint() {
     // 1. Only the flag is reset: the codes of an earlier check stay until
     // overwritten.
     state_.mbErreurGenerale = false;
+    // 2. The learner closed or hid the application's window.
+    if (!AfficheApplication(state_, platform_)) {
+      return EchecGeneral(kCodeFenetreAbsente);
+    }
+    // 3. The instance no longer answers.
+    if (!TesteApplication(state_, platform_, true)) {
+      return EchecGeneral(kCodeApplicationMuette);
+    }
+    // 4. A damaged workbook is reported with the check's letter; a check that
+    // breaks down with "AN". The question's own check does not run.
+    const bool intact = automation::OnError(
+        [&] { return VerifieStructure(state_); },
+        [&](const automation::Error&) {
+          state_.msCauseErreur = std::string(kCodeStructureIllisible);
+          return false;
+        });
+    if (!intact) {
+      state_.mbErreurGenerale = true;
+      return;
+    }
     // 5. Result mapping.
     AppliqueResultat();
   });
+}
+
+void Module::AcquiertApplication(
+    automation::Ref<automation::Object>& ioApplication,
+    int32_t& ioHandleLogiciel) {
+  GetApplication(state_, platform_);
+  state_.mbApplicationPropre = true;
+  SaveParamUser(state_, platform_);
+  ioApplication = state_.moApplication;
+  ioHandleLogiciel = state_.mlHandleLogiciel;
+}
+
+void Module::CreeDossierModeles() {
+  // Waits until the folder exists, giving the thread's messages their turn on
+  // every pass; a folder that can never be created ends the wait with 76
+  // instead of holding the host for ever.
+  for (int32_t pass = 0; pass < state_.settings.max_folder_passes; ++pass) {
+    platform_.files.MakeSureDirectoryPathExists(state_.msPathModele);
+    platform_.messages.DoEvents();
+    if (!platform_.files.Dir(state_.msPathModele, win32::kAttrDirectory)
+             .empty()) {
+      return;
+    }
+  }
+  throw automation::Error::PathNotFound();
+}
+
+void Module::AfficheVoletDemarrage() {
+  const automation::Ref<excel::Application> app = state_.moApplication->App();
+  app->Workbooks()->Add();
+  app->SetShowStartupDialog(true);
+  auto volet = [&](const char* name) {
+    return state_.moApplication->CommandBars()->Item(automation::Variant(name));
+  };
+  volet("Task Pane")->SetEnabled(true);
+  if (volet("Task Pane")->Enabled()) {
+    volet("Task Pane")->SetPosition(excel::msoBarRight);
+    // This one call names the bar with a lower-case p; bar names ignore case.
+    volet("Task pane")->SetVisible(true);
+  }
+}
+
+void Module::EchecGeneral(std::string_view code) {
+  state_.mbErreurGenerale = true;
+  state_.msCauseErreur = std::string(code);
+}
+
+win32::Hwnd Module::MainWindow() const {
+  return static_cast<win32::Hwnd>(state_.mlHandleLogiciel);
 }
 
 void Module::CreeQuestion(int32_t ilQuestion) {

@@ -83,6 +83,16 @@ class Module : public host::AbstractModule {
   win32::Platform& platform() { return platform_; }
 
  private:
+  // The acquisition of step 2: an instance of the module's own, its settings
+  // saved, handed back to the host.
+  void AcquiertApplication(automation::Ref<automation::Object>& ioApplication,
+                           int32_t& ioHandleLogiciel);
+  // Step 8: the templates folder exists, or 76.
+  void CreeDossierModeles();
+  // Step 16: a new workbook and the start-up task pane.
+  void AfficheVoletDemarrage();
+  void EchecGeneral(std::string_view code);
+  win32::Hwnd MainWindow() const;
   void CreeQuestion(int32_t ilQuestion);
   void PrepareQuestion(const std::string& path_dossier,
                        const std::string& path_modele);
