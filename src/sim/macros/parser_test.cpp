@@ -369,6 +369,38 @@ TEST_F(MacroParserTest, ParseModule_Procedures_HeadersAndOrder) {
   EXPECT_EQ(m.Find("Missing"), nullptr);
 }
 
+TEST_F(MacroParserTest, ParseModule_RecordedMacro_EveryStatementRead) {
+  Module m = ParseModule(
+      "Sub AEffacer()\n"
+      "'\n"
+      "' AEffacer Macro\n"
+      "' Macro enregistrée le 14/05/2003 par KAP\n"
+      "'\n"
+      "\n"
+      "    Range(\"A1\").Select\n"
+      "    ActiveCell.FormulaR1C1 = \"Prix\"\n"
+      "    ActiveSheet.Shapes(\"Case à cocher 1\").Select\n"
+      "    With Selection\n"
+      "        .Value = xlOn\n"
+      "        .Display3DShading = False\n"
+      "    End With\n"
+      "    ActiveWindow.SmallScroll Down:=-3\n"
+      "    ActiveWorkbook.SaveAs Filename:= _\n"
+      "        \"C:\\Cours\\Facture.xls\", FileFormat:=xlNormal, _\n"
+      "        Password:=\"\", CreateBackup:=False\n"
+      "End Sub\n",
+      "module1");
+  ASSERT_EQ(m.procedures.size(), 1u);
+  EXPECT_EQ(Show(m.procedures[0]),
+            "Sub AEffacer() {Call Range(\"A1\").Select; "
+            "ActiveCell.FormulaR1C1 = \"Prix\"; "
+            "Call ActiveSheet.Shapes(\"Case à cocher 1\").Select; "
+            "With Selection {.Value = xlOn; .Display3DShading = False}; "
+            "Call ActiveWindow.SmallScroll(Down:=(- 3%)); "
+            "Call ActiveWorkbook.SaveAs(Filename:=\"C:\\Cours\\Facture.xls\", "
+            "FileFormat:=xlNormal, Password:=\"\", CreateBackup:=False)}");
+}
+
 TEST_F(MacroParserTest, ParseModule_EmptyOrCommentsOnly_NoProcedures) {
   for (const char* text :
        {"", "\n\n", "' nothing here\nRem nor here\n", "Option Explicit"}) {
