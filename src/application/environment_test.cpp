@@ -106,6 +106,21 @@ TEST_F(EnvironmentTest, ChangeDir_MacroFails_ReraisedAndWorkbookLeftOpen) {
   EXPECT_EQ(app_->workbooks().list().size(), 1u);
 }
 
+TEST_F(EnvironmentTest, ChangeDirThenGetDir_CourseWorkbook_FolderComesBack) {
+  app_ = StartExcel();  // the component's folder is the test binary's, beside
+                        // the course file
+  std::string folder = learner_.path();
+
+  ChangeDir(state_, platform_, folder);
+  const std::string read = GetDir(state_, platform_);
+
+  EXPECT_EQ(app_->CurrentFolder(), folder);
+  folder.pop_back();  // the folder as the application names it, without the
+                      // separator
+  EXPECT_EQ(read, folder);
+  EXPECT_TRUE(app_->workbooks().list().empty());
+}
+
 // --- SaveParamUser and RestaureParamUser
 // --------------------------------------------
 
