@@ -19,14 +19,14 @@ using testing::ExcelNumber;
 using testing::ExcelTest;
 namespace errors = automation::errors;
 
-class ApplicationTest : public ExcelTest {
+class ExcelApplicationTest : public ExcelTest {
  protected:
   const testing::FakeShell::Window& Main() {
     return *shell_.Find(app_->main_window());
   }
 };
 
-TEST_F(ApplicationTest, Start_NewInstance_HiddenMainWindowAndNothingOpen) {
+TEST_F(ExcelApplicationTest, Start_NewInstance_HiddenMainWindowAndNothingOpen) {
   ASSERT_NE(shell_.Find(app_->main_window()), nullptr);
   EXPECT_EQ(Main().spec.class_name, "XLMAIN");
   EXPECT_EQ(Main().title, "Microsoft Excel");
@@ -45,7 +45,7 @@ TEST_F(ApplicationTest, Start_NewInstance_HiddenMainWindowAndNothingOpen) {
   EXPECT_EQ(app_->Name(), "Microsoft Excel");
 }
 
-TEST_F(ApplicationTest, SetVisible_True_MainWindowShown) {
+TEST_F(ExcelApplicationTest, SetVisible_True_MainWindowShown) {
   app_->SetVisible(true);
   EXPECT_TRUE(Main().visible);
   EXPECT_TRUE(app_->Visible());
@@ -53,7 +53,7 @@ TEST_F(ApplicationTest, SetVisible_True_MainWindowShown) {
   EXPECT_FALSE(Main().visible);
 }
 
-TEST_F(ApplicationTest, Title_ActiveWorkbook_FollowsActivation) {
+TEST_F(ExcelApplicationTest, Title_ActiveWorkbook_FollowsActivation) {
   OpenSheets({"facture"}, "Facture.xls");
   EXPECT_EQ(Main().title, "Microsoft Excel - Facture.xls");
   OpenSheets({"réponses"}, "Réponses.xls");
@@ -64,7 +64,7 @@ TEST_F(ApplicationTest, Title_ActiveWorkbook_FollowsActivation) {
   EXPECT_EQ(Main().title, "Microsoft Excel");
 }
 
-TEST_F(ApplicationTest, GlobalMembers_NoWorksheetActive_FailAsGlobal) {
+TEST_F(ExcelApplicationTest, GlobalMembers_NoWorksheetActive_FailAsGlobal) {
   ExpectRaises([&] { app_->Range("A1"); },
                Excel1004("Method 'Range' of object '_Global' failed"));
   ExpectRaises([&] { app_->Cells(); },
@@ -80,7 +80,7 @@ TEST_F(ApplicationTest, GlobalMembers_NoWorksheetActive_FailAsGlobal) {
   EXPECT_EQ(app_->Sheets()->Count(), 1);
 }
 
-TEST_F(ApplicationTest, Range_ActiveSheet_AddressesAndSheetNames) {
+TEST_F(ExcelApplicationTest, Range_ActiveSheet_AddressesAndSheetNames) {
   OpenSheets({"facture", "remise"});
   struct Case {
     std::string address;
@@ -108,7 +108,7 @@ TEST_F(ApplicationTest, Range_ActiveSheet_AddressesAndSheetNames) {
   }
 }
 
-TEST_F(ApplicationTest, Settings_SetThenRead_Kept) {
+TEST_F(ExcelApplicationTest, Settings_SetThenRead_Kept) {
   app_->SetShowToolTips(false);
   app_->SetDisplayFullScreen(true);
   app_->SetShowStartupDialog(false);
@@ -129,7 +129,7 @@ TEST_F(ApplicationTest, Settings_SetThenRead_Kept) {
   EXPECT_EQ(app_->DisplayCommentIndicator(), xl::xlCommentIndicatorOnly);
 }
 
-TEST_F(ApplicationTest, ShowWindow_Commands_WindowStateFollows) {
+TEST_F(ExcelApplicationTest, ShowWindow_Commands_WindowStateFollows) {
   OpenSheets({"facture"});
   struct Step {
     int32_t command;
@@ -158,13 +158,14 @@ TEST_F(ApplicationTest, ShowWindow_Commands_WindowStateFollows) {
       Excel1004("Unable to set the WindowState property of the Window class"));
 }
 
-TEST_F(ApplicationTest, Run_NoMacroRunner_MacroNotFound) {
+TEST_F(ExcelApplicationTest, Run_NoMacroRunner_MacroNotFound) {
   ExpectRaises(
       [&] { app_->Run("'Facture.xls'!module1.AEffacer"); },
       Excel1004("The macro ''Facture.xls'!module1.AEffacer' cannot be found."));
 }
 
-TEST_F(ApplicationTest, Run_MacroRunner_GetsMacroAndArgumentsAndGivesResult) {
+TEST_F(ExcelApplicationTest,
+       Run_MacroRunner_GetsMacroAndArgumentsAndGivesResult) {
   std::string seen;
   std::vector<Variant> seen_args;
   app_->SetMacroRunner([&](SimApplication& app, const std::string& macro,
@@ -181,7 +182,7 @@ TEST_F(ApplicationTest, Run_MacroRunner_GetsMacroAndArgumentsAndGivesResult) {
   EXPECT_EQ(seen_args, std::vector<Variant>{Variant("/work/")});
 }
 
-TEST_F(ApplicationTest, Quit_OpenWorkbook_LeavesDesktopAndDisconnects) {
+TEST_F(ExcelApplicationTest, Quit_OpenWorkbook_LeavesDesktopAndDisconnects) {
   OpenSheets({"facture"});
   Ref<xl::Workbook> book = app_->ActiveWorkbook();
   ASSERT_EQ(shell_.locks().count("/work/Facture.xls"), 1u);
@@ -199,7 +200,8 @@ TEST_F(ApplicationTest, Quit_OpenWorkbook_LeavesDesktopAndDisconnects) {
   ExpectRaises([&] { book->Name(); }, ExcelNumber(errors::kDisconnected));
 }
 
-TEST_F(ApplicationTest, Kill_OpenWorkbook_FilesReleasedAndServerUnavailable) {
+TEST_F(ExcelApplicationTest,
+       Kill_OpenWorkbook_FilesReleasedAndServerUnavailable) {
   OpenSheets({"facture"});
   Ref<xl::Range> cell = app_->Range("A1");
   const win32::Hwnd main = app_->main_window();
@@ -215,7 +217,7 @@ TEST_F(ApplicationTest, Kill_OpenWorkbook_FilesReleasedAndServerUnavailable) {
                ExcelNumber(errors::kRpcServerUnavailable));
 }
 
-TEST_F(ApplicationTest, CloseRequest_MainWindow_QuitsUnlessHung) {
+TEST_F(ExcelApplicationTest, CloseRequest_MainWindow_QuitsUnlessHung) {
   app_->Hang();
   EXPECT_FALSE(shell_.Close(app_->main_window()));
   EXPECT_TRUE(shell_.revoked().empty());
@@ -226,13 +228,13 @@ TEST_F(ApplicationTest, CloseRequest_MainWindow_QuitsUnlessHung) {
   ExpectRaises([&] { app_->Visible(); }, ExcelNumber(errors::kDisconnected));
 }
 
-TEST_F(ApplicationTest, DestroyedMainWindow_ByDesktop_InstanceGone) {
+TEST_F(ExcelApplicationTest, DestroyedMainWindow_ByDesktop_InstanceGone) {
   shell_.DestroyWindow(app_->main_window());
   EXPECT_EQ(app_->instance().state(), InstanceState::kGone);
   EXPECT_EQ(shell_.revoked().size(), 1u);
 }
 
-TEST_F(ApplicationTest, CellEdit_EscapeOnMainWindow_AnswersAgain) {
+TEST_F(ExcelApplicationTest, CellEdit_EscapeOnMainWindow_AnswersAgain) {
   OpenSheets({"facture"});
   app_->BeginCellEdit();
   ExpectRaises([&] { app_->Windows()->Count(); },
@@ -396,7 +398,7 @@ std::shared_ptr<SimApplication> Prepared(testing::FakeShell& shell) {
   return app;
 }
 
-class InstanceStateTest : public ApplicationTest {
+class ExcelInstanceStateTest : public ExcelApplicationTest {
  protected:
   void SetUp() override {
     app_->Kill();
@@ -404,7 +406,8 @@ class InstanceStateTest : public ApplicationTest {
   }
 };
 
-TEST_F(InstanceStateTest, EveryMember_InstanceNotAnswering_FailsWithItsNumber) {
+TEST_F(ExcelInstanceStateTest,
+       EveryMember_InstanceNotAnswering_FailsWithItsNumber) {
   struct Case {
     std::string name;
     std::function<void(SimApplication&)> enter;
@@ -451,7 +454,7 @@ TEST_F(InstanceStateTest, EveryMember_InstanceNotAnswering_FailsWithItsNumber) {
   }
 }
 
-TEST_F(InstanceStateTest, FailCall_NthCall_ReachesTheCallerWhole) {
+TEST_F(ExcelInstanceStateTest, FailCall_NthCall_ReachesTheCallerWhole) {
   const Error injected(-2147418113, "Microsoft Office Excel",
                        "Catastrophic failure");
   Ref<xl::Range> cell = app_->Range("C70");
@@ -461,7 +464,7 @@ TEST_F(InstanceStateTest, FailCall_NthCall_ReachesTheCallerWhole) {
   EXPECT_EQ(cell->NoteText(), "Ne pas supprimer ce commentaire. Merci !");
 }
 
-TEST_F(InstanceStateTest,
+TEST_F(ExcelInstanceStateTest,
        FailMember_OneMember_EveryCallOfItFailsAndNothingElse) {
   const Error injected(1004, "Microsoft Office Excel",
                        "Unable to get the Value property");
@@ -479,7 +482,7 @@ TEST_F(InstanceStateTest,
   EXPECT_EQ(app_->Range("A1")->Value(), Variant("x"));
 }
 
-TEST_F(InstanceStateTest, CallLog_Calls_InOrderWithPuts) {
+TEST_F(ExcelInstanceStateTest, CallLog_Calls_InOrderWithPuts) {
   const int64_t start = app_->instance().call_count();
   Ref<xl::Range> cell = app_->Range("B2");
   cell->SetValue(Variant(5.0));
@@ -495,7 +498,7 @@ TEST_F(InstanceStateTest, CallLog_Calls_InOrderWithPuts) {
   EXPECT_EQ(app_->instance().call_count(), start + 7);
 }
 
-TEST_F(ApplicationTest, Recorder_StartAndStop_StateBarAndListeners) {
+TEST_F(ExcelApplicationTest, Recorder_StartAndStop_StateBarAndListeners) {
   std::shared_ptr<SimWorkbook> book = OpenSheets({"facture"});
   std::vector<std::string> heard;
   app_->recorder().on_start = [&](const MacroRecorder& r) {

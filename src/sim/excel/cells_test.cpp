@@ -14,7 +14,7 @@ Area A(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
   return Area{{r1, c1}, {r2, c2}};
 }
 
-TEST(CellsTest, ParseAddress_Addresses_Rectangles) {
+TEST(ExcelCellsTest, ParseAddress_Addresses_Rectangles) {
   struct Case {
     std::string text;
     std::optional<Area> area;
@@ -63,7 +63,7 @@ TEST(CellsTest, ParseAddress_Addresses_Rectangles) {
   }
 }
 
-TEST(CellsTest, FormatAddress_Areas_AbsoluteForms) {
+TEST(ExcelCellsTest, FormatAddress_Areas_AbsoluteForms) {
   struct Case {
     Area area;
     std::string text;
@@ -83,7 +83,7 @@ TEST(CellsTest, FormatAddress_Areas_AbsoluteForms) {
   }
 }
 
-TEST(CellsTest, FormatGeneral_Numbers_ElevenCharactersAtMost) {
+TEST(ExcelCellsTest, FormatGeneral_Numbers_ElevenCharactersAtMost) {
   struct Case {
     double number;
     std::string text;
@@ -120,7 +120,7 @@ TEST(CellsTest, FormatGeneral_Numbers_ElevenCharactersAtMost) {
   }
 }
 
-TEST(CellsTest, DisplayText_Values_AsShown) {
+TEST(ExcelCellsTest, DisplayText_Values_AsShown) {
   EXPECT_EQ(DisplayText(Variant()), "");
   EXPECT_EQ(DisplayText(Variant(true)), "TRUE");
   EXPECT_EQ(DisplayText(Variant(false)), "FALSE");
@@ -130,7 +130,7 @@ TEST(CellsTest, DisplayText_Values_AsShown) {
   EXPECT_EQ(DisplayText(Variant(int32_t{42})), "42");
 }
 
-TEST(CellsTest, ParseEntry_TypedTexts_StoredValues) {
+TEST(ExcelCellsTest, ParseEntry_TypedTexts_StoredValues) {
   struct Case {
     std::string text;
     Variant value;
@@ -166,7 +166,7 @@ TEST(CellsTest, ParseEntry_TypedTexts_StoredValues) {
   }
 }
 
-TEST(CellsTest, LockedState_Runs_TrueFalseOrNull) {
+TEST(ExcelCellsTest, LockedState_Runs_TrueFalseOrNull) {
   const Area inputs = A(11, 3, 24, 6);
   struct Case {
     std::string name;
@@ -228,7 +228,7 @@ TEST(CellsTest, LockedState_Runs_TrueFalseOrNull) {
   }
 }
 
-TEST(CellsTest, SetLocked_CoveringRun_DropsTheRunsItHides) {
+TEST(ExcelCellsTest, SetLocked_CoveringRun_DropsTheRunsItHides) {
   std::vector<LockRun> runs;
   for (int32_t row = 1; row <= 100; ++row)
     SetLocked(runs, A(row, 1, row, 1), false);

@@ -23,14 +23,14 @@ Error Failed(const std::string& method,
                "Method '" + method + "' of object '" + object + "' failed");
 }
 
-class CommandBarsTest : public ExcelTest {
+class ExcelCommandBarsTest : public ExcelTest {
  protected:
   Ref<xl::CommandBar> Bar(const Variant& index) {
     return app_->CommandBars()->Item(index);
   }
 };
 
-TEST_F(CommandBarsTest, BuiltInSet_Order_MenusFirstAndCourseBarsPresent) {
+TEST_F(ExcelCommandBarsTest, BuiltInSet_Order_MenusFirstAndCourseBarsPresent) {
   Ref<xl::CommandBars> bars = app_->CommandBars();
   EXPECT_EQ(bars->Count(), SimCommandBars::BuiltInCount());
   EXPECT_EQ(Bar(Variant(int16_t{1}))->Name(), "Worksheet Menu Bar");
@@ -64,7 +64,7 @@ TEST_F(CommandBarsTest, BuiltInSet_Order_MenusFirstAndCourseBarsPresent) {
   EXPECT_EQ(Bar(Variant("task pane"))->Name(), "Task Pane");
 }
 
-TEST_F(CommandBarsTest, Item_MissingNameOrIndex_InvalidProcedureCall) {
+TEST_F(ExcelCommandBarsTest, Item_MissingNameOrIndex_InvalidProcedureCall) {
   for (Variant bad :
        {Variant("Facture KAP"), Variant("Standard "), Variant(int32_t{0}),
         Variant(int32_t{SimCommandBars::BuiltInCount() + 1})}) {
@@ -73,7 +73,7 @@ TEST_F(CommandBarsTest, Item_MissingNameOrIndex_InvalidProcedureCall) {
   }
 }
 
-TEST_F(CommandBarsTest, ChosenCount_Instance_FirstBarsOfTheSet) {
+TEST_F(ExcelCommandBarsTest, ChosenCount_Instance_FirstBarsOfTheSet) {
   for (int count : {10, 25}) {
     SCOPED_TRACE(count);
     std::shared_ptr<SimApplication> app =
@@ -90,7 +90,7 @@ TEST_F(CommandBarsTest, ChosenCount_Instance_FirstBarsOfTheSet) {
                std::invalid_argument);
 }
 
-TEST_F(CommandBarsTest, Visible_DisabledBarOrShortcutMenu_Refused) {
+TEST_F(ExcelCommandBarsTest, Visible_DisabledBarOrShortcutMenu_Refused) {
   Ref<xl::CommandBar> pane = Bar(Variant("Task Pane"));
   pane->SetVisible(true);
   pane->SetEnabled(false);
@@ -105,7 +105,7 @@ TEST_F(CommandBarsTest, Visible_DisabledBarOrShortcutMenu_Refused) {
                Failed("Visible"));
 }
 
-TEST_F(CommandBarsTest, Position_Values_DockedFloatingOrRefused) {
+TEST_F(ExcelCommandBarsTest, Position_Values_DockedFloatingOrRefused) {
   Ref<xl::CommandBar> drawing = Bar(Variant("Drawing"));
   for (int32_t p : {xl::msoBarLeft, xl::msoBarTop, xl::msoBarRight,
                     xl::msoBarBottom, xl::msoBarFloating}) {
@@ -119,7 +119,7 @@ TEST_F(CommandBarsTest, Position_Values_DockedFloatingOrRefused) {
                Failed("Position"));
 }
 
-TEST_F(CommandBarsTest, AddAndDelete_CustomBarGoesBuiltInRefuses) {
+TEST_F(ExcelCommandBarsTest, AddAndDelete_CustomBarGoesBuiltInRefuses) {
   auto& bars = app_->command_bars();
   const int32_t before = bars.Count();
   Ref<xl::CommandBar> custom = bars.Add("Facture KAP");
@@ -143,7 +143,7 @@ TEST_F(CommandBarsTest, AddAndDelete_CustomBarGoesBuiltInRefuses) {
   EXPECT_EQ(Bar(Variant("Standard"))->Name(), "Standard");
 }
 
-TEST_F(CommandBarsTest, Controls_CustomToolbar_CountedAddedAndFound) {
+TEST_F(ExcelCommandBarsTest, Controls_CustomToolbar_CountedAddedAndFound) {
   Ref<xl::CommandBar> custom = app_->command_bars().Add("Facture KAP");
   auto controls = custom->Controls().As<SimCommandBarControls>();
   EXPECT_EQ(controls->Count(), 0);
@@ -165,7 +165,7 @@ TEST_F(CommandBarsTest, Controls_CustomToolbar_CountedAddedAndFound) {
   EXPECT_EQ(Bar(Variant("Stop Recording"))->Controls()->Count(), 2);
 }
 
-TEST_F(CommandBarsTest, StopRecording_Execute_StopsTheRecorderOrFails) {
+TEST_F(ExcelCommandBarsTest, StopRecording_Execute_StopsTheRecorderOrFails) {
   std::shared_ptr<SimWorkbook> book = OpenSheets({"facture"});
   Ref<xl::CommandBarControl> stop =
       Bar(Variant("Stop Recording"))->Controls()->Item(Variant(int16_t{1}));
@@ -186,7 +186,7 @@ TEST_F(CommandBarsTest, StopRecording_Execute_StopsTheRecorderOrFails) {
   EXPECT_TRUE(app_->recorder().recording);
 }
 
-TEST_F(CommandBarsTest, Execute_OtherControls_ToggleOrRunTheirMacro) {
+TEST_F(ExcelCommandBarsTest, Execute_OtherControls_ToggleOrRunTheirMacro) {
   Bar(Variant("Standard"))->Controls()->Item(Variant("Drawing"))->Execute();
   EXPECT_TRUE(Bar(Variant("Drawing"))->Visible());
   Bar(Variant("Standard"))->Controls()->Item(Variant("Drawing"))->Execute();

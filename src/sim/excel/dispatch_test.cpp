@@ -20,7 +20,7 @@ using testing::ExcelNumber;
 using testing::ExcelTest;
 namespace errors = automation::errors;
 
-class DispatchTest : public ExcelTest {
+class ExcelDispatchTest : public ExcelTest {
  protected:
   void SetUp() override {
     WorkbookData data =
@@ -61,7 +61,7 @@ class DispatchTest : public ExcelTest {
   Variant App() { return Variant(std::shared_ptr<automation::Object>(app_)); }
 };
 
-TEST_F(DispatchTest, Cells_ValueAndTextByName_SameAsTheTypedMembers) {
+TEST_F(ExcelDispatchTest, Cells_ValueAndTextByName_SameAsTheTypedMembers) {
   Variant d7 = Get(App(), "Range", {{"", Variant("D7")}});
   Put(d7, "value", Variant("5100047195"));
   EXPECT_EQ(Get(d7, "Value"), Variant(5100047195.0));
@@ -86,7 +86,7 @@ TEST_F(DispatchTest, Cells_ValueAndTextByName_SameAsTheTypedMembers) {
             Variant("vu"));
 }
 
-TEST_F(DispatchTest, Find_NamedArguments_FoundCellActivated) {
+TEST_F(ExcelDispatchTest, Find_NamedArguments_FoundCellActivated) {
   Put(Get(App(), "Range", {{"", Variant("E5")}}), "Value", Variant("Article"));
   Variant range = Get(App(), "Range", {{"", Variant("A1:Z100")}});
   Variant found = Do(range, "Find",
@@ -105,7 +105,7 @@ TEST_F(DispatchTest, Find_NamedArguments_FoundCellActivated) {
   EXPECT_EQ(nothing.object(), nullptr);
 }
 
-TEST_F(DispatchTest, CheckBoxAndPicture_ThroughTheSelection_ReadAndSet) {
+TEST_F(ExcelDispatchTest, CheckBoxAndPicture_ThroughTheSelection_ReadAndSet) {
   Variant book = Get(App(), "ActiveWorkbook");
   Do(Get(book, "Sheets", {{"", Variant("réponses")}}), "Select");
   Variant box = Get(Get(book, "Sheets", {{"", Variant("réponses")}}), "Shapes",
@@ -132,7 +132,7 @@ TEST_F(DispatchTest, CheckBoxAndPicture_ThroughTheSelection_ReadAndSet) {
                ExcelNumber(errors::kNotSupported));
 }
 
-TEST_F(DispatchTest,
+TEST_F(ExcelDispatchTest,
        CommandBarsWatchesAndProperties_ByName_AsTheLearnerUsesThem) {
   Variant bars = Get(App(), "CommandBars");
   Variant bar =
@@ -168,7 +168,7 @@ TEST_F(DispatchTest,
   EXPECT_EQ(Get(Get(App(), "Workbooks"), "Count"), Variant(int32_t{0}));
 }
 
-TEST_F(DispatchTest,
+TEST_F(ExcelDispatchTest,
        BadCalls_UnknownMemberWrongArguments_ErrorsFromTheApplication) {
   Variant a1 = Get(App(), "Range", {{"", Variant("A1")}});
   ExpectRaises([&] { Get(a1, "Valeur"); }, ExcelNumber(errors::kNotSupported));

@@ -17,7 +17,7 @@ using testing::ExcelNumber;
 using testing::ExcelTest;
 namespace errors = automation::errors;
 
-class RangeTest : public ExcelTest {
+class ExcelRangeTest : public ExcelTest {
  protected:
   void SetUp() override { OpenSheets({"facture", "remise"}); }
   Ref<xl::Range> R(const std::string& address) { return app_->Range(address); }
@@ -46,7 +46,7 @@ class RangeTest : public ExcelTest {
   }
 };
 
-TEST_F(RangeTest, WorksheetRange_Addresses_AbsoluteAddressOrGlobalError) {
+TEST_F(ExcelRangeTest, WorksheetRange_Addresses_AbsoluteAddressOrGlobalError) {
   Ref<xl::Worksheet> sheet = Sheet("facture");
   struct Case {
     std::string address;
@@ -72,7 +72,7 @@ TEST_F(RangeTest, WorksheetRange_Addresses_AbsoluteAddressOrGlobalError) {
   }
 }
 
-TEST_F(RangeTest, RangeAt_RelativeAddresses_OffsetFromTheFirstCell) {
+TEST_F(ExcelRangeTest, RangeAt_RelativeAddresses_OffsetFromTheFirstCell) {
   EXPECT_EQ(app_->Cells()->RangeAt("C11")->Address(), "$C$11");
   EXPECT_EQ(R("B2")->RangeAt("A1")->Address(), "$B$2");
   EXPECT_EQ(R("B2:D4")->RangeAt("B2:C3")->Address(), "$C$3:$D$4");
@@ -83,7 +83,7 @@ TEST_F(RangeTest, RangeAt_RelativeAddresses_OffsetFromTheFirstCell) {
                Excel1004("Method 'Range' of object 'Range' failed"));
 }
 
-TEST_F(RangeTest, Value_SetThenRead_StoredAsTyped) {
+TEST_F(ExcelRangeTest, Value_SetThenRead_StoredAsTyped) {
   struct Case {
     Variant given;
     Variant stored;
@@ -115,7 +115,7 @@ TEST_F(RangeTest, Value_SetThenRead_StoredAsTyped) {
                ExcelNumber(errors::kTypeMismatch));
 }
 
-TEST_F(RangeTest, Value_SeveralCells_EveryCellSetTopLeftRead) {
+TEST_F(ExcelRangeTest, Value_SeveralCells_EveryCellSetTopLeftRead) {
   R("A1:B2")->SetValue(Variant(3.0));
   EXPECT_EQ(R("B2")->Value(), Variant(3.0));
   EXPECT_EQ(R("A1:B2")->Value(), Variant(3.0));
@@ -129,7 +129,7 @@ TEST_F(RangeTest, Value_SeveralCells_EveryCellSetTopLeftRead) {
                ExcelNumber(errors::kOutOfMemory));
 }
 
-TEST_F(RangeTest, Text_SeveralCells_NullUnlessAllShowTheSame) {
+TEST_F(ExcelRangeTest, Text_SeveralCells_NullUnlessAllShowTheSame) {
   struct Case {
     std::string name;
     std::vector<std::pair<std::string, Variant>> cells;
@@ -162,7 +162,7 @@ TEST_F(RangeTest, Text_SeveralCells_NullUnlessAllShowTheSame) {
   }
 }
 
-TEST_F(RangeTest, Locked_AllNoneMixed_SmallAndWholeSheet) {
+TEST_F(ExcelRangeTest, Locked_AllNoneMixed_SmallAndWholeSheet) {
   struct Case {
     std::string name;
     std::vector<std::pair<std::string, bool>> settings;
@@ -209,7 +209,7 @@ TEST_F(RangeTest, Locked_AllNoneMixed_SmallAndWholeSheet) {
   }
 }
 
-TEST_F(RangeTest, ProtectedSheet_LockedCellsRefuseChanges_UnlockedAccept) {
+TEST_F(ExcelRangeTest, ProtectedSheet_LockedCellsRefuseChanges_UnlockedAccept) {
   R("C11:F24")->SetLocked(false);
   Sheet("facture")->Protect();
   R("C11")->SetValue(Variant("saisie"));
@@ -230,7 +230,7 @@ TEST_F(RangeTest, ProtectedSheet_LockedCellsRefuseChanges_UnlockedAccept) {
   EXPECT_EQ(R("A1")->Value(), Variant());
 }
 
-TEST_F(RangeTest, Comments_AddReadDelete_NoteTextAndComment) {
+TEST_F(ExcelRangeTest, Comments_AddReadDelete_NoteTextAndComment) {
   const std::string marker = "Ne pas supprimer ce commentaire. Merci !";
   auto cell = R("C70").As<SimRange>();
   EXPECT_EQ(cell->NoteText(), "");
@@ -260,7 +260,7 @@ TEST_F(RangeTest, Comments_AddReadDelete_NoteTextAndComment) {
   EXPECT_EQ(cell->Comment()->Text(), std::string(300, 'n'));
 }
 
-TEST_F(RangeTest, Hyperlinks_AddReadDelete_AddressScreenTipAndCellText) {
+TEST_F(ExcelRangeTest, Hyperlinks_AddReadDelete_AddressScreenTipAndCellText) {
   Ref<xl::Worksheet> remise = Sheet("remise");
   auto links = remise.As<SimWorksheet>()->Hyperlinks();
   Ref<xl::Range> a17 = remise->Range("A17");
@@ -298,7 +298,7 @@ TEST_F(RangeTest, Hyperlinks_AddReadDelete_AddressScreenTipAndCellText) {
                Excel1004("Method 'Add' of object 'Hyperlinks' failed"));
 }
 
-TEST_F(RangeTest, Find_WhatAfterAndOptions_FirstMatchInSearchOrder) {
+TEST_F(ExcelRangeTest, Find_WhatAfterAndOptions_FirstMatchInSearchOrder) {
   R("C11")->SetValue(Variant("1"));
   R("D11")->SetValue(Variant("désignation et réf."));
   R("B20")->SetValue(Variant("Article 3"));
@@ -477,7 +477,7 @@ TEST_F(RangeTest, Find_WhatAfterAndOptions_FirstMatchInSearchOrder) {
   }
 }
 
-TEST_F(RangeTest, Find_Search_SelectionUnchangedAndBadArgumentsRefused) {
+TEST_F(ExcelRangeTest, Find_Search_SelectionUnchangedAndBadArgumentsRefused) {
   R("E5")->SetValue(Variant("article"));
   R("B2")->Select();
   EXPECT_EQ(Found("A1:Z100", Variant("article"), "A1"), "$E$5");
@@ -493,7 +493,7 @@ TEST_F(RangeTest, Find_Search_SelectionUnchangedAndBadArgumentsRefused) {
   ExpectRaises([&] { R("A1:Z100")->Find(other_sheet); }, failed);
 }
 
-TEST_F(RangeTest, SelectAndActivate_ActiveSheetOnly_ActiveCellMoves) {
+TEST_F(ExcelRangeTest, SelectAndActivate_ActiveSheetOnly_ActiveCellMoves) {
   R("C11:F24")->Select();
   EXPECT_EQ(app_->Selection().As<xl::Range>()->Address(), "$C$11:$F$24");
   EXPECT_EQ(app_->ActiveCell()->Address(), "$C$11");
@@ -516,7 +516,7 @@ TEST_F(RangeTest, SelectAndActivate_ActiveSheetOnly_ActiveCellMoves) {
   EXPECT_EQ(app_->ActiveCell()->Address(), "$A$1");
 }
 
-TEST_F(RangeTest, ClearContentsAndFormula_Cells_ValuesGoCommentsStay) {
+TEST_F(ExcelRangeTest, ClearContentsAndFormula_Cells_ValuesGoCommentsStay) {
   auto range = R("A1:B2").As<SimRange>();
   R("A1")->SetValue(Variant("=SUM(B1:B2)"));
   EXPECT_EQ(R("A1").As<SimRange>()->Formula(), "=SUM(B1:B2)");

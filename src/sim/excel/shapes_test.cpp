@@ -27,7 +27,7 @@ ShapeData Shape(std::string name, ShapeKind kind) {
   return shape;
 }
 
-class ShapesTest : public ExcelTest {
+class ExcelShapesTest : public ExcelTest {
  protected:
   void SetUp() override {
     WorkbookData data =
@@ -52,7 +52,7 @@ class ShapesTest : public ExcelTest {
   }
 };
 
-TEST_F(ShapesTest, CheckBoxes_ThreeStates_ReadThroughTheSelection) {
+TEST_F(ExcelShapesTest, CheckBoxes_ThreeStates_ReadThroughTheSelection) {
   struct Case {
     Variant set;
     int32_t value;
@@ -90,7 +90,7 @@ TEST_F(ShapesTest, CheckBoxes_ThreeStates_ReadThroughTheSelection) {
   }
 }
 
-TEST_F(ShapesTest, CheckBoxes_ProtectedSheet_StillTicked) {
+TEST_F(ExcelShapesTest, CheckBoxes_ProtectedSheet_StillTicked) {
   Sheet("réponses")->Protect();
   Select("réponses", "Case à cocher 3")
       .As<SimDrawingSelection>()
@@ -106,7 +106,7 @@ TEST_F(ShapesTest, CheckBoxes_ProtectedSheet_StillTicked) {
       Excel1004("Method 'AddFormControl' of object 'Shapes' failed"));
 }
 
-TEST_F(ShapesTest, Item_MissingNameOrIndex_InvalidArgument) {
+TEST_F(ExcelShapesTest, Item_MissingNameOrIndex_InvalidArgument) {
   Ref<xl::Shapes> shapes = Sheet("réponses")->Shapes();
   EXPECT_EQ(shapes->Count(), 3);
   EXPECT_EQ(shapes->Item(Variant(int16_t{2}))->Name(), "Case à cocher 2");
@@ -128,13 +128,13 @@ TEST_F(ShapesTest, Item_MissingNameOrIndex_InvalidArgument) {
   }
 }
 
-TEST_F(ShapesTest, Select_SheetNotActive_Refused) {
+TEST_F(ExcelShapesTest, Select_SheetNotActive_Refused) {
   ExpectRaises([&] { Sheet("réponses")->Shapes()->Item(Variant(1))->Select(); },
                Excel1004("Select method of Shape class failed"));
   EXPECT_TRUE(app_->Selection().As<xl::Range>());  // cells stay selected
 }
 
-TEST_F(ShapesTest, Selection_Picture_ShapeRangeButNoValue) {
+TEST_F(ExcelShapesTest, Selection_Picture_ShapeRangeButNoValue) {
   Ref<xl::Selection> selection = Select("facture", "Picture 2");
   ExpectRaises([&] { selection->Value(); }, ExcelNumber(errors::kNotSupported));
   Ref<xl::ShapeRange> range = selection->ShapeRange();
@@ -156,7 +156,7 @@ TEST_F(ShapesTest, Selection_Picture_ShapeRangeButNoValue) {
                ExcelNumber(errors::kNotSupported));
 }
 
-TEST_F(ShapesTest, Picture_LearnerSettings_ReadBackInTheirUnits) {
+TEST_F(ExcelShapesTest, Picture_LearnerSettings_ReadBackInTheirUnits) {
   auto range = Select("facture", "Picture 2")->ShapeRange().As<SimShapeRange>();
   range->SetWidth(189.75);
   EXPECT_EQ(static_cast<double>(range->Width()), 189.75);
@@ -204,7 +204,7 @@ TEST_F(ShapesTest, Picture_LearnerSettings_ReadBackInTheirUnits) {
           "Unable to set the Contrast property of the PictureFormat class"));
 }
 
-TEST_F(ShapesTest, Add_NewShapes_NamedAfterKindAndNextNumber) {
+TEST_F(ExcelShapesTest, Add_NewShapes_NamedAfterKindAndNextNumber) {
   auto shapes = Sheet("facture")->Shapes().As<SimShapes>();
   EXPECT_EQ(shapes->AddPicture("logo.png", 0, 0, 40, 20)->Name(), "Image 3");
   EXPECT_EQ(shapes->AddFormControl(xl::xlCheckBox, 0, 0, 40, 20)->Name(),
@@ -228,7 +228,8 @@ TEST_F(ShapesTest, Add_NewShapes_NamedAfterKindAndNextNumber) {
                Excel1004("Method 'AddShape' of object 'Shapes' failed"));
 }
 
-TEST_F(ShapesTest, Delete_SelectedShape_SelectionBackToCellsAndHandleDead) {
+TEST_F(ExcelShapesTest,
+       Delete_SelectedShape_SelectionBackToCellsAndHandleDead) {
   Ref<xl::Selection> selection = Select("réponses", "Case à cocher 1");
   auto box = Sheet("réponses")->Shapes()->Item(Variant(1)).As<SimShape>();
   box->Delete();

@@ -15,7 +15,7 @@ using automation::Variant;
 using testing::Excel1004;
 using testing::ExcelTest;
 
-class WatchesTest : public ExcelTest {
+class ExcelWatchesTest : public ExcelTest {
  protected:
   void SetUp() override { OpenSheets({"facture", "remise", "ma feuille"}); }
   Ref<xl::Range> Cell(const std::string& sheet, const std::string& address) {
@@ -31,7 +31,7 @@ class WatchesTest : public ExcelTest {
       Excel1004("Application-defined or object-defined error");
 };
 
-TEST_F(WatchesTest, ItemByRange_WatchedCellsHitOthersMiss) {
+TEST_F(ExcelWatchesTest, ItemByRange_WatchedCellsHitOthersMiss) {
   auto& watches = app_->watches();
   watches.Add(Of(Cell("remise", "A3")));
   watches.Add(Of(Cell("remise", "B3:C4")));
@@ -64,7 +64,7 @@ TEST_F(WatchesTest, ItemByRange_WatchedCellsHitOthersMiss) {
   ExpectRaises([&] { w->Item(Variant("A3")); }, kNoWatch);
 }
 
-TEST_F(WatchesTest, Add_SameRangeTwice_OneWatchAndQuotedSource) {
+TEST_F(ExcelWatchesTest, Add_SameRangeTwice_OneWatchAndQuotedSource) {
   auto& watches = app_->watches();
   Ref<xl::Watch> first = watches.Add(Of(Cell("ma feuille", "A1")));
   EXPECT_TRUE(
@@ -74,7 +74,7 @@ TEST_F(WatchesTest, Add_SameRangeTwice_OneWatchAndQuotedSource) {
   ExpectRaises([&] { watches.Add(Variant("remise!A3")); }, kNoWatch);
 }
 
-TEST_F(WatchesTest, Delete_OneOrAll_WatchesLeave) {
+TEST_F(ExcelWatchesTest, Delete_OneOrAll_WatchesLeave) {
   auto& watches = app_->watches();
   auto a3 = watches.Add(Of(Cell("remise", "A3"))).As<SimWatch>();
   watches.Add(Of(Cell("remise", "B3")));
@@ -89,7 +89,7 @@ TEST_F(WatchesTest, Delete_OneOrAll_WatchesLeave) {
   EXPECT_EQ(app_->Watches()->Count(), 0);
 }
 
-TEST_F(WatchesTest, ClosingOrDeleting_WatchedPlaces_WatchesLeave) {
+TEST_F(ExcelWatchesTest, ClosingOrDeleting_WatchedPlaces_WatchesLeave) {
   auto& watches = app_->watches();
   watches.Add(Of(Cell("remise", "A3")));
   watches.Add(Of(Cell("ma feuille", "A1")));

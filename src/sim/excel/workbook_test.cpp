@@ -52,9 +52,9 @@ const std::string kWrongPassword =
     "is off and be "
     "sure to use the correct capitalization.";
 
-using WorkbooksTest = ExcelTest;
+using ExcelWorkbooksTest = ExcelTest;
 
-TEST_F(WorkbooksTest, Item_IndexOrNameInAnyCase_TheWorkbook) {
+TEST_F(ExcelWorkbooksTest, Item_IndexOrNameInAnyCase_TheWorkbook) {
   OpenSheets({"facture"}, "Facture.xls");
   OpenSheets({"réponses"}, "Réponses.xls");
   Ref<xl::Workbooks> books = app_->Workbooks();
@@ -86,7 +86,7 @@ TEST_F(WorkbooksTest, Item_IndexOrNameInAnyCase_TheWorkbook) {
                ExcelNumber(errors::kTypeMismatch));
 }
 
-TEST_F(WorkbooksTest, Add_ThreeTimes_NumberedNewestActiveWithThreeSheets) {
+TEST_F(ExcelWorkbooksTest, Add_ThreeTimes_NumberedNewestActiveWithThreeSheets) {
   Ref<xl::Workbooks> books = app_->Workbooks();
   for (int i = 1; i <= 3; ++i) {
     Ref<xl::Workbook> book = books->Add();
@@ -101,7 +101,8 @@ TEST_F(WorkbooksTest, Add_ThreeTimes_NumberedNewestActiveWithThreeSheets) {
   EXPECT_TRUE(shell_.locks().empty());
 }
 
-TEST_F(WorkbooksTest, Close_ActiveWorkbook_MostRecentlyActiveOtherTakesOver) {
+TEST_F(ExcelWorkbooksTest,
+       Close_ActiveWorkbook_MostRecentlyActiveOtherTakesOver) {
   for (std::string name : {"A.xls", "B.xls", "C.xls"})
     OpenSheets({"feuille"}, name);
   Ref<xl::Workbooks> books = app_->Workbooks();
@@ -120,7 +121,7 @@ TEST_F(WorkbooksTest, Close_ActiveWorkbook_MostRecentlyActiveOtherTakesOver) {
   EXPECT_EQ(books->Count(), 0);
 }
 
-TEST_F(WorkbooksTest, Close_WithoutSaving_FileReleasedAndObjectDead) {
+TEST_F(ExcelWorkbooksTest, Close_WithoutSaving_FileReleasedAndObjectDead) {
   std::shared_ptr<SimWorkbook> book = OpenSheets({"facture"});
   Ref<xl::Worksheet> sheet = app_->ActiveSheet();
   Ref<xl::Range> cell = app_->Range("A1");
@@ -137,7 +138,7 @@ TEST_F(WorkbooksTest, Close_WithoutSaving_FileReleasedAndObjectDead) {
   ExpectRaises([&] { cell->Value(); }, deleted);
 }
 
-TEST_F(WorkbooksTest, OpenData_NameAlreadyOpen_RefusedAndFirstKept) {
+TEST_F(ExcelWorkbooksTest, OpenData_NameAlreadyOpen_RefusedAndFirstKept) {
   OpenSheets({"facture"}, "Facture.xls");
   ExpectRaises(
       [&] {
@@ -152,9 +153,9 @@ TEST_F(WorkbooksTest, OpenData_NameAlreadyOpen_RefusedAndFirstKept) {
                Excel1004("'Vide.xls' has no sheet."));
 }
 
-class WorkbookFilesTest : public ExcelTest {
+class ExcelWorkbookFilesTest : public ExcelTest {
  protected:
-  WorkbookFilesTest() { app_->SetCurrentFolder(folder_.path()); }
+  ExcelWorkbookFilesTest() { app_->SetCurrentFolder(folder_.path()); }
   std::string Path(const std::string& name) { return folder_.path() + name; }
   void Write(const std::string& name, const WorkbookData& data) {
     workbook_file::Save(data, Path(name));
@@ -162,7 +163,8 @@ class WorkbookFilesTest : public ExcelTest {
   files::TempFolder folder_{"simexcel-"};
 };
 
-TEST_F(WorkbookFilesTest, Open_FileInCurrentFolder_ActiveAndLockedUntilClosed) {
+TEST_F(ExcelWorkbookFilesTest,
+       Open_FileInCurrentFolder_ActiveAndLockedUntilClosed) {
   WorkbookData data = Book({Sheet("facture"), Sheet("remise")});
   data.sheets[1].cells[{3, 1}].value = Variant(12.5);
   data.active_sheet = 1;
@@ -185,7 +187,7 @@ TEST_F(WorkbookFilesTest, Open_FileInCurrentFolder_ActiveAndLockedUntilClosed) {
   EXPECT_TRUE(shell_.locks().empty());
 }
 
-TEST_F(WorkbookFilesTest,
+TEST_F(ExcelWorkbookFilesTest,
        Open_MissingOrSameNameElsewhere_1004AndNothingOpened) {
   const std::string missing = Path("Absent.xls");
   ExpectRaises(
@@ -215,7 +217,8 @@ TEST_F(WorkbookFilesTest,
   EXPECT_EQ(app_->Workbooks()->Count(), 1);
 }
 
-TEST_F(WorkbookFilesTest, SaveAs_ChangedWorkbook_WrittenRenamedAndRelocked) {
+TEST_F(ExcelWorkbookFilesTest,
+       SaveAs_ChangedWorkbook_WrittenRenamedAndRelocked) {
   Write("Facture.xls", Book({Sheet("facture")}));
   auto book = app_->Workbooks()->Open("Facture.xls").As<SimWorkbook>();
   app_->Range("D7")->SetValue(Variant("5100047195"));
@@ -235,7 +238,7 @@ TEST_F(WorkbookFilesTest, SaveAs_ChangedWorkbook_WrittenRenamedAndRelocked) {
   EXPECT_TRUE(book->MultiUserEditing());
 }
 
-TEST_F(WorkbookFilesTest, Close_SaveChanges_DefaultSavesFalseDiscards) {
+TEST_F(ExcelWorkbookFilesTest, Close_SaveChanges_DefaultSavesFalseDiscards) {
   Write("Facture.xls", Book({Sheet("facture")}));
   struct Case {
     std::string name;
@@ -269,9 +272,9 @@ TEST_F(WorkbookFilesTest, Close_SaveChanges_DefaultSavesFalseDiscards) {
   EXPECT_TRUE(shell_.locks().empty());
 }
 
-using SheetsTest = ExcelTest;
+using ExcelSheetsTest = ExcelTest;
 
-TEST_F(SheetsTest, ChartSheets_CountedBySheetsNotWorksheets) {
+TEST_F(ExcelSheetsTest, ChartSheets_CountedBySheetsNotWorksheets) {
   Open("Facture.xls",
        Book({Sheet("facture"), Sheet("Graph1", SheetKind::kChart),
              Sheet("remise")}));
@@ -291,7 +294,7 @@ TEST_F(SheetsTest, ChartSheets_CountedBySheetsNotWorksheets) {
   EXPECT_TRUE(app_->ActiveCell().IsNothing());
 }
 
-TEST_F(SheetsTest, Item_WrongNameOrIndex_SubscriptOutOfRange) {
+TEST_F(ExcelSheetsTest, Item_WrongNameOrIndex_SubscriptOutOfRange) {
   OpenSheets({"facture", "remise", "réponses"});
   Ref<xl::Sheets> sheets = app_->ActiveWorkbook()->Sheets();
   EXPECT_EQ(sheets->Item(Variant("RÉPONSES"))->Name(), "réponses");
@@ -306,7 +309,7 @@ TEST_F(SheetsTest, Item_WrongNameOrIndex_SubscriptOutOfRange) {
   }
 }
 
-TEST_F(SheetsTest, Select_SheetOfAnotherWorkbook_RefusedActivateSwitches) {
+TEST_F(ExcelSheetsTest, Select_SheetOfAnotherWorkbook_RefusedActivateSwitches) {
   OpenSheets({"facture", "remise"}, "Facture.xls");
   Ref<xl::Worksheet> remise =
       app_->ActiveWorkbook()->Sheets()->Item(Variant("remise"));
@@ -321,7 +324,7 @@ TEST_F(SheetsTest, Select_SheetOfAnotherWorkbook_RefusedActivateSwitches) {
   EXPECT_EQ(app_->ActiveSheet()->Name(), "facture");
 }
 
-TEST_F(SheetsTest, Rename_BadNames_RefusedAndNameKept) {
+TEST_F(ExcelSheetsTest, Rename_BadNames_RefusedAndNameKept) {
   OpenSheets({"facture", "remise"});
   auto sheet = app_->ActiveSheet().As<SimWorksheet>();
   sheet->SetName("Facture");  // the same name in other letter case is allowed
@@ -351,7 +354,7 @@ TEST_F(SheetsTest, Rename_BadNames_RefusedAndNameKept) {
   sheet->SetName(std::string(31, 'x'));
 }
 
-TEST_F(SheetsTest, AddDeleteMove_LearnerManagement_TabOrderFollows) {
+TEST_F(ExcelSheetsTest, AddDeleteMove_LearnerManagement_TabOrderFollows) {
   std::shared_ptr<SimWorkbook> book = OpenSheets({"facture", "remise"});
   auto sheets = book->Sheets().As<SimSheets>();
   Ref<xl::Worksheet> added = sheets->Add();  // before the active sheet
@@ -384,7 +387,7 @@ TEST_F(SheetsTest, AddDeleteMove_LearnerManagement_TabOrderFollows) {
             "remise");  // the one after the deleted Graph1
 }
 
-TEST_F(SheetsTest, Delete_LastSheetOrProtectedStructure_Refused) {
+TEST_F(ExcelSheetsTest, Delete_LastSheetOrProtectedStructure_Refused) {
   std::shared_ptr<SimWorkbook> book = OpenSheets({"facture", "remise"});
   auto facture = book->sheets()[0];
   auto remise = book->sheets()[1];
@@ -409,7 +412,7 @@ TEST_F(SheetsTest, Delete_LastSheetOrProtectedStructure_Refused) {
       Error(-2147221080, "Microsoft Office Excel", "Automation error"));
 }
 
-TEST_F(SheetsTest, Protect_WithAndWithoutPassword_UnprotectNeedsIt) {
+TEST_F(ExcelSheetsTest, Protect_WithAndWithoutPassword_UnprotectNeedsIt) {
   OpenSheets({"réponses"});
   Ref<xl::Worksheet> sheet = app_->ActiveSheet();
   EXPECT_FALSE(sheet->ProtectContents());
@@ -428,9 +431,9 @@ TEST_F(SheetsTest, Protect_WithAndWithoutPassword_UnprotectNeedsIt) {
   EXPECT_FALSE(sheet->ProtectContents());
 }
 
-using WorkbookFlagsTest = ExcelTest;
+using ExcelWorkbookFlagsTest = ExcelTest;
 
-TEST_F(WorkbookFlagsTest, Flags_FromDocumentAndLearner_Read) {
+TEST_F(ExcelWorkbookFlagsTest, Flags_FromDocumentAndLearner_Read) {
   WorkbookData data = Book({Sheet("facture")});
   data.password = "ouvrir";
   data.shared = true;
@@ -454,7 +457,7 @@ TEST_F(WorkbookFlagsTest, Flags_FromDocumentAndLearner_Read) {
   EXPECT_FALSE(learner->Saved());
 }
 
-TEST_F(WorkbookFlagsTest, CustomProperties_AddAndRead_TypesAndErrors) {
+TEST_F(ExcelWorkbookFlagsTest, CustomProperties_AddAndRead_TypesAndErrors) {
   Ref<xl::Workbook> book = Open("Facture.xls", Book({Sheet("facture")}));
   auto properties =
       book->CustomDocumentProperties().As<SimCustomDocumentProperties>();
@@ -515,7 +518,7 @@ TEST_F(WorkbookFlagsTest, CustomProperties_AddAndRead_TypesAndErrors) {
 
 // The exercises' workbook, built the way a learner would, read back through the
 // interfaces.
-TEST_F(WorkbookFlagsTest,
+TEST_F(ExcelWorkbookFlagsTest,
        ExerciseShape_BuiltByTheLearner_ReadThroughTheInterfaces) {
   const std::string marker = "Ne pas supprimer ce commentaire. Merci !";
   auto book = app_->Workbooks()->Add().As<SimWorkbook>();
