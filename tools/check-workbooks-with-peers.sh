@@ -55,8 +55,22 @@ def escaped(text):
     return (text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
             .replace("\r", "\\r"))
 
+def text_of(element):
+    parts = [element.text or ""]
+    for child in element:
+        if child.tag == q("text", "s"):
+            parts.append(" " * int(child.get(q("text", "c"), "1")))
+        elif child.tag == q("text", "tab"):
+            parts.append("\t")
+        elif child.tag == q("text", "line-break"):
+            parts.append("\n")
+        else:
+            parts.append(text_of(child))
+        parts.append(child.tail or "")
+    return "".join(parts)
+
 def paragraphs(element):
-    return "\n".join("".join(p.itertext()) for p in element.findall("text:p", NS))
+    return "\n".join(text_of(p) for p in element.findall("text:p", NS))
 
 def column_letters(column):
     letters = ""
@@ -93,7 +107,8 @@ for table in content.iter(q("table", "table")):
                 for _ in range(repeat):
                     column += 1
                     where = escaped(name) + "\t" + column_letters(column) + str(row)
-                    kind = cell.get(q("office", "value-type"))
+                    # Formulas are recalculated and spelt each program's way.
+                    kind = None if cell.get(q("table", "formula")) else cell.get(q("office", "value-type"))
                     shown = paragraphs(cell)
                     if kind in ("float", "percentage", "currency"):
                         print("cell\t%s\t%s" % (where, number(cell.get(q("office", "value")))))
@@ -110,8 +125,18 @@ for table in content.iter(q("table", "table")):
 PYTHON
 }
 
-# What our reader reads, without what only our extension holds (chart sheets).
-ours() { "$dump" "$1" | grep -v $'^chart\t' | sort; }
+# What our reader reads, without what only our extension holds (chart sheets) and
+# without formulas (the programs recalculate them).
+ours() { "$dump" "$1" | grep -v -E $'^(chart|formula)\t' | sort; }
+
+# What each program is known to read otherwise, applied to our reader's lines: Calc
+# turns line breaks in comments into spaces; Gnumeric reads no comments, takes the
+# Booleans 1 and 0 for numbers and carriage returns for line feeds.
+as_calc_reads() { sed -E $'/^comment\t/ s/\\\\n/ /g' | sort; }
+as_gnumeric_reads() {
+  grep -v $'^comment\t' |
+    sed -E $'s/^(cell\t.*\t)TRUE$/\\11/; s/^(cell\t.*\t)FALSE$/\\10/; s/\\\\r/\\\\n/g' | sort
+}
 
 calc() {
   local out=$work/calc
@@ -126,7 +151,7 @@ calc() {
 gnumeric() {
   local out=$work/gnumeric.ods
   rm -f "$out"
-  ssconvert --import-type=Gnumeric_excel:excel_xml --export-type=Gnumeric_OpenCalc:odf \
+  ssconvert --import-type=Gnumeric_Excel:excel_xml --export-type=Gnumeric_OpenCalc:odf \
     "$1" "$out" >/dev/null 2>&1 || true
   [[ -f $out ]] || { echo "(Gnumeric could not open the file)"; return; }
   ods_dump "$out" | sort
@@ -138,8 +163,12 @@ check() {
   ours "$file" >"$work/ours.txt" || { echo "FAIL  $label: our reader refuses it"; status=1; return; }
   for peer in calc gnumeric; do
     "$peer" "$file" >"$work/$peer.txt"
-    if diff -u --label "our reader" --label "$peer" "$work/ours.txt" "$work/$peer.txt" >"$work/diff.txt"; then
-      echo "ok    $label: $peer reads $(grep -c . "$work/ours.txt") items as our reader does"
+    local expected=$work/expected-$peer.txt
+    "as_${peer}_reads" <"$work/ours.txt" >"$expected"
+    local note=" (comment line breaks as spaces)"
+    [[ $peer == gnumeric ]] && note=" (comments, Booleans and carriage returns left aside)"
+    if diff -u --label "our reader" --label "$peer" "$expected" "$work/$peer.txt" >"$work/diff.txt"; then
+      echo "ok    $label: $peer reads $(grep -c . "$expected") items as our reader does$note"
     else
       echo "DIFF  $label: $peer reads otherwise"
       sed 's/^/      /' "$work/diff.txt"

@@ -85,9 +85,13 @@ int main(int argc, char** argv) {
         for (const auto& [ref, cell] : sheet.cells) {
           const std::string where =
               Escaped(sheet.name) + "\t" + CellAddress(ref);
-          if (!cell.value.IsEmpty())
+          if (!cell.formula.empty()) {
+            std::cout << "formula\t" << where << "\t" << Escaped(cell.formula)
+                      << "\n";
+          } else if (!cell.value.IsEmpty()) {
             std::cout << "cell\t" << where << "\t" << ValueText(cell.value)
                       << "\n";
+          }
           if (cell.comment)
             std::cout << "comment\t" << where << "\t"
                       << Escaped(cell.comment->text) << "\n";

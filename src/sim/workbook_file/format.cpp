@@ -302,7 +302,7 @@ std::optional<std::string> IsoFromVbaDate(double date) {
   }
   const Civil civil = CivilFromDays(day + kVbaEpoch);
   if (civil.year < 100 || civil.year > 9999) return std::nullopt;
-  char buffer[64];
+  char buffer[96];
   std::snprintf(
       buffer, sizeof buffer, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ",
       static_cast<long long>(civil.year), static_cast<long long>(civil.month),

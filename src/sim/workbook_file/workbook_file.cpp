@@ -31,9 +31,13 @@ namespace fs = std::filesystem;
 std::FILE* CreateBeside(const fs::path& target, fs::path& name) {
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string leaf = "~";
+    leaf += target.filename().string();
+    leaf += '.';
+    leaf += std::to_string(random());
+    leaf += ".tmp";
     name = target;
-    name.replace_filename("~" + target.filename().string() + "." +
-                          std::to_string(random()) + ".tmp");
+    name.replace_filename(leaf);
     // "x": fail rather than reuse a file that happens to exist.
     if (std::FILE* file = std::fopen(name.string().c_str(), "wbx")) return file;
     if (fs::exists(name)) continue;

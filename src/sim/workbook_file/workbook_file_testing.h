@@ -79,7 +79,8 @@ inline excel::WorkbookData SampleWorkbook() {
   facture.cells[Ref("E12")].value = Variant(-0.125);
   facture.cells[Ref("E12")].formula = "=R[-1]C/4";
   facture.cells[Ref("E13")].formula = "=SUM(R[-2]C:R[-1]C)";
-  facture.cells[Ref("D14")].value = Variant("ligne 1\r\nligne 2\tfin \x01");
+  facture.cells[Ref("E13")].value = Variant(5100047194.875);
+  facture.cells[Ref("D14")].value = Variant("ligne 1\r\nligne 2\tfin");
   facture.cells[Ref("A17")].value = Variant("le rappel");
   facture.cells[Ref("A17")].hyperlink = excel::CellHyperlink{
       "Rappel.doc", "Signet", "Voir le rappel", "le rappel"};

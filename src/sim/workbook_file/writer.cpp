@@ -153,6 +153,16 @@ class Writer {
   void WriteRow(int32_t row, const LockPlan::Band& band,
                 std::map<excel::CellRef, excel::Cell>::const_iterator& cell,
                 std::map<excel::CellRef, excel::Cell>::const_iterator end);
+  // Where the last Column or Row element began and ended.
+  struct Stretch {
+    int32_t start = 0;
+    int32_t last = 0;
+  };
+  // Opens a Column or Row element for `first` to `last`, after an empty one
+  // for the gap before it, if any. Both ss:Index and ss:Span tell where it
+  // stands: some readers take no notice of the one, some of the other.
+  void OpenStretch(std::string_view name, Stretch& stretch, int32_t first,
+                   int32_t last);
   void WriteCell(int32_t column, bool own_style, bool locked,
                  const excel::Cell* cell);
   void WriteValue(const automation::Variant& value);
@@ -167,7 +177,8 @@ class Writer {
   const excel::WorkbookData& book_;
   std::string out_;
   XmlWriter xml_;
-  int32_t last_row_ = 0;     // the last row written in the current table
+  Stretch columns_;  // of the current table
+  Stretch rows_;
   int32_t last_column_ = 0;  // the last cell written in the current row
 };
 
@@ -340,21 +351,18 @@ void Writer::WriteTable(const excel::SheetData& sheet) {
   xml_.Attribute("x:FullColumns", "1");
   xml_.Attribute("x:FullRows", "1");
 
-  int32_t next_column = 1;
+  columns_ = {};
   for (int32_t c = 1; c <= kMaxColumns; ++c) {
     if (!plan.column_unlocked[c] || (c > 1 && plan.column_unlocked[c - 1]))
       continue;
     int32_t last = c;
     while (last < kMaxColumns && plan.column_unlocked[last + 1]) ++last;
-    xml_.Open("Column");
-    if (c != next_column) xml_.Attribute("ss:Index", std::to_string(c));
-    if (last > c) xml_.Attribute("ss:Span", std::to_string(last - c));
+    OpenStretch("Column", columns_, c, last);
     xml_.Attribute("ss:StyleID", kUnlockedStyle);
     xml_.Close();
-    next_column = last + 1;
   }
 
-  last_row_ = 0;
+  rows_ = {};
   auto cell = sheet.cells.begin();
   for (const LockPlan::Band& band : plan.bands) {
     int32_t row = band.cells.first_row;
@@ -370,14 +378,9 @@ void Writer::WriteTable(const excel::SheetData& sheet) {
       if (cell != sheet.cells.end() && cell->first.row < next)
         next = cell->first.row;
       if (band.row_locked) {
-        xml_.Open("Row");
-        if (row != last_row_ + 1)
-          xml_.Attribute("ss:Index", std::to_string(row));
-        if (next - row > 1)
-          xml_.Attribute("ss:Span", std::to_string(next - row - 1));
+        OpenStretch("Row", rows_, row, next - 1);
         xml_.Attribute("ss:StyleID", StyleOf(*band.row_locked));
         xml_.Close();
-        last_row_ = next - 1;
       }
       row = next;
     }
@@ -385,14 +388,26 @@ void Writer::WriteTable(const excel::SheetData& sheet) {
   xml_.Close();
 }
 
+void Writer::OpenStretch(std::string_view name, Stretch& stretch, int32_t first,
+                         int32_t last) {
+  if (first > stretch.last + 1) {
+    OpenStretch(name, stretch, stretch.last + 1, first - 1);
+    xml_.Close();
+  }
+  xml_.Open(name);
+  if (first != stretch.start + 1) {
+    xml_.Attribute("ss:Index", std::to_string(first));
+  }
+  if (last > first) xml_.Attribute("ss:Span", std::to_string(last - first));
+  stretch = {first, last};
+}
+
 void Writer::WriteRow(
     int32_t row, const LockPlan::Band& band,
     std::map<excel::CellRef, excel::Cell>::const_iterator& cell,
     std::map<excel::CellRef, excel::Cell>::const_iterator end) {
-  xml_.Open("Row");
-  if (row != last_row_ + 1) xml_.Attribute("ss:Index", std::to_string(row));
+  OpenStretch("Row", rows_, row, row);
   if (band.row_locked) xml_.Attribute("ss:StyleID", StyleOf(*band.row_locked));
-  last_row_ = row;
   last_column_ = 0;
   // The cells of the row and the cells that need a style of their own, in
   // column order.
@@ -435,7 +450,10 @@ void Writer::WriteCell(int32_t column, bool own_style, bool locked,
       if (!link->text_to_display.empty())
         xml_.Attribute("k:HRefText", link->text_to_display);
     }
-    WriteValue(cell->value);
+    // A formula always shows a value; some readers misplace a formula cell
+    // without one.
+    const bool bare_formula = !cell->formula.empty() && cell->value.IsEmpty();
+    WriteValue(bare_formula ? automation::Variant("") : cell->value);
     if (const auto& comment = cell->comment) {
       xml_.Open("Comment");
       if (!comment->author.empty())
@@ -459,7 +477,7 @@ void Writer::WriteValue(const automation::Variant& value) {
       break;
     case VarType::kBoolean:
       type = "Boolean";
-      text = Flag(value.boolean());
+      text = value.boolean() ? "1" : "0";
       break;
     case VarType::kInteger:
     case VarType::kLong:

@@ -119,11 +119,10 @@ TEST(WorkbookWriterTest,
   sheet.lock_runs = {{Range("B1", "B65536"), false},
                      {Range("E2", "E2"), false}};
   const std::string xml = Write(OneSheet(sheet));
-  EXPECT_NE(xml.find("<Column ss:Index=\"2\" ss:StyleID=\"Unlocked\"/>"),
-            std::string::npos)
-      << xml;
-  EXPECT_NE(xml.find("<Row ss:Index=\"2\">\n    <Cell ss:Index=\"2\">"),
-            std::string::npos)
+  EXPECT_NE(
+      xml.find("<Column/>\n   <Column ss:StyleID=\"Unlocked\"/>\n   <Row/>\n"
+               "   <Row>\n    <Cell ss:Index=\"2\">"),
+      std::string::npos)
       << xml;
   EXPECT_NE(xml.find("<Cell ss:Index=\"5\" ss:StyleID=\"Unlocked\">"),
             std::string::npos)
@@ -138,19 +137,46 @@ TEST(WorkbookWriterTest,
   EXPECT_TRUE(testing::IsLocked(back.sheets[0].lock_runs, Ref("F2")));
 }
 
-TEST(WorkbookWriterTest,
-     Write_RowsAndCells_IndexOnlyAfterAGapAndCountsCoverThem) {
+TEST(WorkbookWriterTest, Write_RowsAndColumns_WithoutGapsAndIndexedAfterSpans) {
   excel::SheetData sheet = NamedSheet("facture");
-  for (const char* address : {"A1", "B1", "D1", "A3", "A4"})
+  for (const char* address : {"A1", "B1", "D1", "A4", "A5"}) {
     sheet.cells[Ref(address)].value = Variant(address);
+  }
+  sheet.lock_runs = {{Range("A8", "IV9"), false},
+                     {Range("C1", "E65536"), false}};
   const std::string xml = Write(OneSheet(sheet));
-  EXPECT_NE(xml.find("ss:ExpandedColumnCount=\"4\" ss:ExpandedRowCount=\"4\""),
-            std::string::npos);
-  EXPECT_EQ(Count(xml, "<Row"), 3u);
-  EXPECT_EQ(Count(xml, "<Row ss:Index=\"3\">"),
-            1u);                                // after the missing row 2 only
-  EXPECT_EQ(Count(xml, "ss:Index=\"4\""), 1u);  // D1, after the missing C1
-  EXPECT_EQ(Count(xml, "ss:Index="), 2u);
+  EXPECT_NE(xml.find("ss:ExpandedColumnCount=\"5\" ss:ExpandedRowCount=\"9\""),
+            std::string::npos)
+      << xml;
+  // Columns A:B, then C:E unlocked; rows 1, 2:3, 4, 5, 6:7, then 8:9 unlocked.
+  const std::vector<std::string> in_order = {
+      "<Column ss:Span=\"1\"/>",
+      "<Column ss:Index=\"3\" ss:Span=\"2\" ss:StyleID=\"Unlocked\"/>",
+      "<Row>",
+      "<Cell ss:Index=\"4\">",
+      "</Row>",
+      "<Row ss:Span=\"1\"/>",
+      "<Row ss:Index=\"4\">",
+      "</Row>",
+      "<Row>",
+      "</Row>",
+      "<Row ss:Span=\"1\"/>",
+      "<Row ss:Index=\"8\" ss:Span=\"1\" ss:StyleID=\"Unlocked\"/>",
+      "</Table>",
+  };
+  size_t at = 0;
+  for (const std::string& part : in_order) {
+    SCOPED_TRACE(part);
+    at = xml.find(part, at);
+    ASSERT_NE(at, std::string::npos) << xml;
+  }
+  EXPECT_EQ(Count(xml, "<Row"), 6u) << xml;
+  EXPECT_EQ(Count(xml, "<Cell"), 5u) << xml;
+  const excel::WorkbookData back = Parse(xml, "Facture.xls");
+  EXPECT_EQ(back.sheets[0].cells.size(), 5u);
+  EXPECT_TRUE(back.sheets[0].cells.contains(Ref("A4")));
+  EXPECT_TRUE(LockBands(back.sheets[0].lock_runs) ==
+              LockBands(sheet.lock_runs));
 }
 
 TEST(WorkbookWriterTest, Write_EmptySheet_CountsOfOne) {
@@ -200,6 +226,21 @@ TEST(WorkbookWriterTest, Write_TextsNeedingEscapes_ReadBackExactly) {
     book.password = text;
     testing::ExpectSameWorkbook(Parse(Write(book), "Facture.xls"), book);
   }
+}
+
+TEST(WorkbookWriterTest, Write_FormulaWithoutStoredValue_StoredAsEmptyText) {
+  excel::SheetData sheet = NamedSheet("facture");
+  sheet.cells[Ref("E13")].formula = "=SUM(R[-2]C:R[-1]C)";
+  const std::string xml = Write(OneSheet(sheet));
+  EXPECT_NE(
+      xml.find("<Cell ss:Index=\"5\" ss:Formula=\"=SUM(R[-2]C:R[-1]C)\">\n"
+               "     <Data ss:Type=\"String\"></Data>"),
+      std::string::npos)
+      << xml;
+  const excel::WorkbookData book = Parse(xml, "Facture.xls");
+  const excel::Cell& back = book.sheets[0].cells.at(Ref("E13"));
+  EXPECT_EQ(back.formula, "=SUM(R[-2]C:R[-1]C)");
+  EXPECT_EQ(back.value, Variant(""));
 }
 
 TEST(WorkbookWriterTest, Write_NumbersOfEveryWidth_WrittenAsNumbers) {
