@@ -44,6 +44,15 @@ std::string ReadText(const std::string& name) {
   return content.str();
 }
 
+// The course workbook `name`, read once for all tests.
+const WorkbookData& Workbook(const std::string& name) {
+  static std::map<std::string, WorkbookData> read;
+  auto found = read.find(name);
+  if (found == read.end())
+    found = read.emplace(name, Read(kCourse + name)).first;
+  return found->second;
+}
+
 const SheetData* FindSheet(const WorkbookData& book, const std::string& name) {
   for (const SheetData& sheet : book.sheets) {
     if (sheet.name == name) return &sheet;
@@ -149,7 +158,7 @@ TEST(CourseFilesTest, EveryWorkbook_OpensAndHasItsStructure) {
     if (entry.path().extension() != ".xls") continue;
     present.insert(name);
     SCOPED_TRACE(name);
-    EXPECT_NO_THROW(Read(kCourse + name));
+    EXPECT_NO_THROW(Workbook(name));
     if (name != kMacroWorkbook) {
       EXPECT_TRUE(described.contains(name)) << "a workbook without structure";
     }
@@ -162,7 +171,7 @@ TEST(CourseFilesTest, EveryWorkbook_OpensAndHasItsStructure) {
 TEST(CourseFilesTest, Structure_SheetsNotesAndShapes_AsTheIntegrityCheckWants) {
   for (const Structure& s : Structures()) {
     SCOPED_TRACE(s.file);
-    const WorkbookData book = Read(kCourse + s.file);
+    const WorkbookData& book = Workbook(s.file);
     std::vector<std::string> names;
     for (const SheetData& sheet : book.sheets) names.push_back(sheet.name);
     EXPECT_EQ(names, s.sheets);
@@ -186,7 +195,7 @@ TEST(CourseFilesTest, CheckBoxes_NamedInOrderClearOnAProtectedSheet) {
   for (const Structure& s : Structures()) {
     if (s.boxes == 0) continue;
     SCOPED_TRACE(s.file);
-    const WorkbookData book = Read(kCourse + s.file);
+    const WorkbookData& book = Workbook(s.file);
     const SheetData* sheet = FindSheet(book, s.answer_sheet);
     ASSERT_NE(sheet, nullptr);
     // The check unprotects and protects again without a password.
@@ -346,7 +355,7 @@ const std::vector<StartingState>& StartingStates() {
 TEST(CourseFilesTest, StartingState_NotYetTheAnswer) {
   for (const StartingState& state : StartingStates()) {
     SCOPED_TRACE(state.file + ": " + state.what);
-    state.expect(Read(kCourse + state.file));
+    state.expect(Workbook(state.file));
   }
 }
 
@@ -354,7 +363,7 @@ TEST(CourseFilesTest, StartingState_NotYetTheAnswer) {
 TEST(CourseFilesTest, Picture_AsInserted) {
   for (const char* file : {"05726811.xls", "05726812.xls"}) {
     SCOPED_TRACE(file);
-    const WorkbookData book = Read(kCourse + file);
+    const WorkbookData& book = Workbook(file);
     const SheetData* facture = FindSheet(book, "facture");
     ASSERT_NE(facture, nullptr);
     const auto found =
@@ -394,7 +403,7 @@ TEST(CourseFilesTest, Dictionary_OneWordPerLine) {
 TEST(CourseFilesTest, Letter_RemindsOfTheInvoice) {
   const std::string letter = ReadText("15726808.doc");
   EXPECT_TRUE(IsValidUtf8(letter));
-  const WorkbookData book = Read(kCourse + "05726808.xls");
+  const WorkbookData& book = Workbook("05726808.xls");
   const std::string number = TextOf(book.sheets[0], "F2");
   ASSERT_NE(number, "");
   EXPECT_NE(letter.find(number), std::string::npos);
