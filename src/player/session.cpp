@@ -1,0 +1,123 @@
+#include "player/session.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include "automation/error.h"
+#include "core/module.h"
+#include "excel/application.h"
+#include "questions/catalog.h"
+
+namespace k57260::player {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string MakeLearnerFolder(const std::string& asked,
+                              std::optional<sim::files::TempFolder>& own) {
+  if (!asked.empty()) {
+    fs::create_directories(asked);
+    return WithSeparator(asked);
+  }
+  own.emplace("k57260-learner-");
+  return own->path();
+}
+
+}  // namespace
+
+std::string DefaultCourseFolder() { return WithSeparator(K57260_COURSE_DIR); }
+
+std::string WithSeparator(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder != "/") folder += '/';
+  return folder;
+}
+
+std::vector<Fichier> ExerciseFiles(win32::Platform& platform, int32_t number) {
+  std::vector<Fichier> files;
+  const std::shared_ptr<Question> question = CreateQuestion(platform, number);
+  if (!question) return files;
+  const automation::Ref<FichiersDeTravail> list = question->FichiersDeTravail();
+  for (int32_t i = 1; i <= list->count(); ++i) files.push_back(list->Item(i));
+  return files;
+}
+
+Session::Session(SessionOptions options)
+    : learner_folder_(MakeLearnerFolder(options.learner_folder, own_folder_)),
+      course_folder_(WithSeparator(options.course_folder.empty()
+                                       ? DefaultCourseFolder()
+                                       : options.course_folder)),
+      desktop_(options.desktop),
+      platform_(desktop_.platform()) {
+  // The component's class, as its registration makes it creatable: a module
+  // on this desktop's platform with the question catalog.
+  desktop_.objects().Register(kModuleProgId, [this] {
+    return automation::Ref<automation::Object>(std::make_shared<Module>(
+        platform_,
+        [this](int32_t number) { return CreateQuestion(platform_, number); }));
+  });
+}
+
+Session::~Session() {
+  // The host's reference is the module's last one: releasing it runs the
+  // module's termination while the desktop is still there.
+  module_.Reset();
+  application_.Reset();
+}
+
+void Session::LayFiles(int32_t number) {
+  for (const Fichier& file : ExerciseFiles(platform_, number)) {
+    if (file.NomSource.empty() || file.Modele) continue;
+    const fs::path from = course_folder_ + file.NomSource;
+    if (!fs::is_regular_file(from)) {
+      throw std::runtime_error("the course has no file " + from.string());
+    }
+    const fs::path to = learner_folder_ + file.NomSource;
+    // A read-only copy left from an earlier lay must not stop the new one.
+    std::error_code ignored;
+    fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ignored);
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  }
+}
+
+host::AbstractModule& Session::module() {
+  if (!module_) {
+    automation::Ref<automation::Object> object =
+        desktop_.objects().CreateObject(kModuleProgId);
+    // The table keeps the objects it creates as running applications do; an
+    // in-process object is the host's alone.
+    desktop_.objects().Revoke(*object);
+    module_ = object.As<host::AbstractModule>();
+    if (!module_) throw automation::Error::CannotCreateObject();
+  }
+  return *module_;
+}
+
+void Session::InitQuestion(int32_t number, bool fresh) {
+  host::AbstractModule& m = module();
+  if (fresh) {
+    application_.Reset();
+    handle_ = 0;
+  }
+  question_ = number;
+  m.InitQuestion(number, learner_folder_, application_, handle_);
+}
+
+void Session::TestePoint() { module().TestePoint(); }
+
+void Session::Fermer() { module().Fermer(); }
+
+void Session::Quitter() { module().Quitter(application_, handle_); }
+
+std::shared_ptr<sim::excel::SimApplication> Session::Excel() {
+  for (const automation::Ref<automation::Object>& object :
+       desktop_.objects().Running(::excel::kApplicationClass)) {
+    auto app =
+        std::dynamic_pointer_cast<sim::excel::SimApplication>(object.shared());
+    if (app) return app;
+  }
+  return nullptr;
+}
+
+}  // namespace k57260::player
