@@ -61,14 +61,9 @@ class SimWindow : public xl::Window {
                  std::span<const automation::Argument> args) override {
     static const auto* table =
         DispatchTable<SimWindow>()
-            .Get("WindowState",
-                 [](SimWindow& w, Args&) { return Variant(w.WindowState()); })
-            .Put("WindowState",
-                 [](SimWindow& w, Args& a) {
-                   w.SetWindowState(ToLong(a.Value()));
-                 })
-            .Get("Caption",
-                 [](SimWindow& w, Args&) { return Variant(w.Caption()); })
+            .Get("WindowState", Getter(&SimWindow::WindowState))
+            .Put("WindowState", Setter(&SimWindow::SetWindowState))
+            .Get("Caption", Getter(&SimWindow::Caption))
             .Release();
     return Dispatch(*instance_, *this, *table, name, kind, args);
   }
@@ -93,11 +88,9 @@ class SimWindows : public xl::Windows {
   }
   Variant Invoke(std::string_view name, CallKind kind,
                  std::span<const automation::Argument> args) override {
-    static const auto* table =
-        DispatchTable<SimWindows>()
-            .Get("Count",
-                 [](SimWindows& w, Args&) { return Variant(w.Count()); })
-            .Release();
+    static const auto* table = DispatchTable<SimWindows>()
+                                   .Get("Count", Getter(&SimWindows::Count))
+                                   .Release();
     return Dispatch(*instance_, *this, *table, name, kind, args);
   }
 
@@ -525,18 +518,13 @@ Variant SimApplication::Invoke(std::string_view name, CallKind kind,
   using A = SimApplication;
   static const auto* table =
       DispatchTable<A>()
-          .Get("Application", [](A& x, Args&) { return ToVariant(x.App()); })
-          .Get("Parent", [](A& x, Args&) { return ToVariant(x.App()); })
-          .Get("ActiveWorkbook",
-               [](A& x, Args&) { return ToVariant(x.ActiveWorkbook()); })
-          .Get("ActiveSheet",
-               [](A& x, Args&) { return ToVariant(x.ActiveSheet()); })
-          .Get("ActiveCell",
-               [](A& x, Args&) { return ToVariant(x.ActiveCell()); })
-          .Get("ActiveWindow",
-               [](A& x, Args&) { return ToVariant(x.ActiveWindow()); })
-          .Get("Selection",
-               [](A& x, Args&) { return ToVariant(x.Selection()); })
+          .Get("Application", Getter(&A::App))
+          .Get("Parent", Getter(&A::App))
+          .Get("ActiveWorkbook", Getter(&A::ActiveWorkbook))
+          .Get("ActiveSheet", Getter(&A::ActiveSheet))
+          .Get("ActiveCell", Getter(&A::ActiveCell))
+          .Get("ActiveWindow", Getter(&A::ActiveWindow))
+          .Get("Selection", Getter(&A::Selection))
           .Get("Range",
                [](A& x, Args& a) {
                  std::shared_ptr<SimRange> first =
@@ -573,51 +561,34 @@ Variant SimApplication::Invoke(std::string_view name, CallKind kind,
                })
           .Get("Workbooks",
                [](A& x, Args& a) { return CollectionOrItem(x.Workbooks(), a); })
-          .Get("Windows", [](A& x, Args&) { return ToVariant(x.Windows()); })
+          .Get("Windows", Getter(&A::Windows))
           .Get("CommandBars",
                [](A& x, Args& a) {
                  return CollectionOrItem(x.CommandBars(), a);
                })
           .Get("Watches",
                [](A& x, Args& a) { return CollectionOrItem(x.Watches(), a); })
-          .Get("SpellingOptions",
-               [](A& x, Args&) { return ToVariant(x.SpellingOptions()); })
+          .Get("SpellingOptions", Getter(&A::SpellingOptions))
           .Method("Run",
                   [](A& x, Args& a) {
                     std::string macro = ToText(a.Required(0, "Macro"));
                     return x.Run(macro, a.Rest(1));
                   })
-          .Method("Quit",
-                  [](A& x, Args&) {
-                    x.Quit();
-                    return Variant();
-                  })
-          .Get("Visible", [](A& x, Args&) { return Variant(x.Visible()); })
-          .Put("Visible",
-               [](A& x, Args& a) { x.SetVisible(ToBool(a.Value())); })
-          .Get("TemplatesPath",
-               [](A& x, Args&) { return Variant(x.TemplatesPath()); })
-          .Get("DisplayFullScreen",
-               [](A& x, Args&) { return Variant(x.DisplayFullScreen()); })
-          .Put("DisplayFullScreen",
-               [](A& x, Args& a) { x.SetDisplayFullScreen(ToBool(a.Value())); })
-          .Get("ShowToolTips",
-               [](A& x, Args&) { return Variant(x.ShowToolTips()); })
-          .Put("ShowToolTips",
-               [](A& x, Args& a) { x.SetShowToolTips(ToBool(a.Value())); })
-          .Get("DisplayCommentIndicator",
-               [](A& x, Args&) { return Variant(x.DisplayCommentIndicator()); })
+          .Method("Quit", Action(&A::Quit))
+          .Get("Visible", Getter(&A::Visible))
+          .Put("Visible", Setter(&A::SetVisible))
+          .Get("TemplatesPath", Getter(&A::TemplatesPath))
+          .Get("DisplayFullScreen", Getter(&A::DisplayFullScreen))
+          .Put("DisplayFullScreen", Setter(&A::SetDisplayFullScreen))
+          .Get("ShowToolTips", Getter(&A::ShowToolTips))
+          .Put("ShowToolTips", Setter(&A::SetShowToolTips))
+          .Get("DisplayCommentIndicator", Getter(&A::DisplayCommentIndicator))
           .Put("DisplayCommentIndicator",
-               [](A& x, Args& a) {
-                 x.SetDisplayCommentIndicator(ToLong(a.Value()));
-               })
-          .Get("ShowStartupDialog",
-               [](A& x, Args&) { return Variant(x.ShowStartupDialog()); })
-          .Put("ShowStartupDialog",
-               [](A& x, Args& a) { x.SetShowStartupDialog(ToBool(a.Value())); })
-          .Get("Name", [](A& x, Args&) { return Variant(x.Name()); })
-          .Get("PathSeparator",
-               [](A& x, Args&) { return Variant(x.PathSeparator()); })
+               Setter(&A::SetDisplayCommentIndicator))
+          .Get("ShowStartupDialog", Getter(&A::ShowStartupDialog))
+          .Put("ShowStartupDialog", Setter(&A::SetShowStartupDialog))
+          .Get("Name", Getter(&A::Name))
+          .Get("PathSeparator", Getter(&A::PathSeparator))
           .Release();
   return Dispatch(*instance_, *this, *table, name, kind, args);
 }

@@ -349,11 +349,8 @@ Variant SimCommandBars::Invoke(std::string_view name, CallKind kind,
   using B = SimCommandBars;
   static const auto* table =
       DispatchTable<B>()
-          .Get("Count", [](B& b, Args&) { return Variant(b.Count()); })
-          .Get("Item",
-               [](B& b, Args& a) {
-                 return ToVariant(b.Item(a.Required(0, "Index")));
-               })
+          .Get("Count", Getter(&B::Count))
+          .Get("Item", Indexed(&B::Item))
           .Method("Add",
                   [](B& b, Args& a) {
                     std::string name = OptionalText(a, 0, "Name").value_or("");
@@ -462,26 +459,19 @@ Variant SimCommandBar::Invoke(std::string_view name, CallKind kind,
   using B = SimCommandBar;
   static const auto* table =
       DispatchTable<B>()
-          .Get("Name", [](B& b, Args&) { return Variant(b.Name()); })
-          .Put("Name", [](B& b, Args& a) { b.SetName(ToText(a.Value())); })
-          .Get("Enabled", [](B& b, Args&) { return Variant(b.Enabled()); })
-          .Put("Enabled",
-               [](B& b, Args& a) { b.SetEnabled(ToBool(a.Value())); })
-          .Get("Visible", [](B& b, Args&) { return Variant(b.Visible()); })
-          .Put("Visible",
-               [](B& b, Args& a) { b.SetVisible(ToBool(a.Value())); })
-          .Get("Position", [](B& b, Args&) { return Variant(b.Position()); })
-          .Put("Position",
-               [](B& b, Args& a) { b.SetPosition(ToLong(a.Value())); })
-          .Method("Delete",
-                  [](B& b, Args&) {
-                    b.Delete();
-                    return Variant();
-                  })
+          .Get("Name", Getter(&B::Name))
+          .Put("Name", Setter(&B::SetName))
+          .Get("Enabled", Getter(&B::Enabled))
+          .Put("Enabled", Setter(&B::SetEnabled))
+          .Get("Visible", Getter(&B::Visible))
+          .Put("Visible", Setter(&B::SetVisible))
+          .Get("Position", Getter(&B::Position))
+          .Put("Position", Setter(&B::SetPosition))
+          .Method("Delete", Action(&B::Delete))
           .Get("Controls",
                [](B& b, Args& a) { return CollectionOrItem(b.Controls(), a); })
-          .Get("BuiltIn", [](B& b, Args&) { return Variant(b.BuiltIn()); })
-          .Get("Type", [](B& b, Args&) { return Variant(b.Type()); })
+          .Get("BuiltIn", Getter(&B::BuiltIn))
+          .Get("Type", Getter(&B::Type))
           .Release();
   return Dispatch(*instance_, *this, *table, name, kind, args);
 }
@@ -538,11 +528,8 @@ Variant SimCommandBarControls::Invoke(
   using C = SimCommandBarControls;
   static const auto* table =
       DispatchTable<C>()
-          .Get("Count", [](C& c, Args&) { return Variant(c.Count()); })
-          .Get("Item",
-               [](C& c, Args& a) {
-                 return ToVariant(c.Item(a.Required(0, "Index")));
-               })
+          .Get("Count", Getter(&C::Count))
+          .Get("Item", Indexed(&C::Item))
           .Method(
               "Add",
               [](C& c, Args& a) {
@@ -661,30 +648,18 @@ Variant SimCommandBarControl::Invoke(
     std::string_view name, CallKind kind,
     std::span<const automation::Argument> args) {
   using C = SimCommandBarControl;
-  static const auto* table =
-      DispatchTable<C>()
-          .Method("Execute",
-                  [](C& c, Args&) {
-                    c.Execute();
-                    return Variant();
-                  })
-          .Get("Caption", [](C& c, Args&) { return Variant(c.Caption()); })
-          .Put("Caption",
-               [](C& c, Args& a) { c.SetCaption(ToText(a.Value())); })
-          .Get("OnAction", [](C& c, Args&) { return Variant(c.OnAction()); })
-          .Put("OnAction",
-               [](C& c, Args& a) { c.SetOnAction(ToText(a.Value())); })
-          .Get("Enabled", [](C& c, Args&) { return Variant(c.Enabled()); })
-          .Put("Enabled",
-               [](C& c, Args& a) { c.SetEnabled(ToBool(a.Value())); })
-          .Get("Type", [](C& c, Args&) { return Variant(c.Type()); })
-          .Get("BuiltIn", [](C& c, Args&) { return Variant(c.BuiltIn()); })
-          .Method("Delete",
-                  [](C& c, Args&) {
-                    c.Delete();
-                    return Variant();
-                  })
-          .Release();
+  static const auto* table = DispatchTable<C>()
+                                 .Method("Execute", Action(&C::Execute))
+                                 .Get("Caption", Getter(&C::Caption))
+                                 .Put("Caption", Setter(&C::SetCaption))
+                                 .Get("OnAction", Getter(&C::OnAction))
+                                 .Put("OnAction", Setter(&C::SetOnAction))
+                                 .Get("Enabled", Getter(&C::Enabled))
+                                 .Put("Enabled", Setter(&C::SetEnabled))
+                                 .Get("Type", Getter(&C::Type))
+                                 .Get("BuiltIn", Getter(&C::BuiltIn))
+                                 .Method("Delete", Action(&C::Delete))
+                                 .Release();
   return Dispatch(*Bar()->instance(), *this, *table, name, kind, args);
 }
 

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "automation/dispatch.h"
@@ -151,6 +152,61 @@ std::optional<bool> OptionalBool(automation::Args& a, size_t position,
                                  std::string_view name);
 std::optional<double> OptionalDouble(automation::Args& a, size_t position,
                                      std::string_view name);
+
+// A member's result as a Variant: objects through their reference, values as
+// they are.
+template <class R>
+automation::Variant AsVariant(R value) {
+  if constexpr (requires { value.IsNothing(); }) {
+    return automation::ToVariant(value);
+  } else {
+    return automation::Variant(std::move(value));
+  }
+}
+
+// A put's value converted to the setter's parameter type.
+template <class V>
+V FromVariant(const automation::Variant& v) {
+  if constexpr (std::is_same_v<V, bool>) {
+    return ToBool(v);
+  } else if constexpr (std::is_same_v<V, int32_t>) {
+    return ToLong(v);
+  } else if constexpr (std::is_same_v<V, double>) {
+    return ToDouble(v);
+  } else if constexpr (std::is_same_v<V, std::string>) {
+    return ToText(v);
+  } else {
+    static_assert(std::is_same_v<V, automation::Variant>);
+    return v;
+  }
+}
+
+// Dispatch-table entries made of member functions that take no arguments
+// (getters and actions) or one value (setters).
+template <class T, class R>
+auto Getter(R (T::*get)()) {
+  return [get](T& self, automation::Args&) { return AsVariant((self.*get)()); };
+}
+template <class T>
+auto Action(void (T::*act)()) {
+  return [act](T& self, automation::Args&) {
+    (self.*act)();
+    return automation::Variant();
+  };
+}
+// A collection's Item: its one argument, Index, is the position or name.
+template <class T, class R>
+auto Indexed(R (T::*item)(const automation::Variant&)) {
+  return [item](T& self, automation::Args& a) {
+    return AsVariant((self.*item)(a.Required(0, "Index")));
+  };
+}
+template <class T, class V>
+auto Setter(void (T::*set)(V)) {
+  return [set](T& self, automation::Args& a) {
+    (self.*set)(FromVariant<std::remove_cvref_t<V>>(a.Value()));
+  };
+}
 
 // Reads and ignores optional arguments the simulation gives no meaning: `names`
 // are the parameters from position `first` on.

@@ -65,6 +65,15 @@ std::string FormulaText(const Cell& cell) {
   }
 }
 
+// Logs the call on a handle to one cell; the cell, or nullptr when it holds
+// nothing.
+Cell* EnterCell(SimWorksheet& sheet, CellRef ref, std::string_view member) {
+  sheet.instance()->Enter(member);
+  if (!sheet.alive()) throw ObjectDeleted();
+  auto it = sheet.data().cells.find(ref);
+  return it == sheet.data().cells.end() ? nullptr : &it->second;
+}
+
 Ref<xl::Range> OneCell(const std::shared_ptr<SimWorksheet>& sheet,
                        CellRef ref) {
   return std::make_shared<SimRange>(sheet, Area{ref, ref});
@@ -428,25 +437,17 @@ Variant SimRange::Invoke(std::string_view name, CallKind kind,
   using R = SimRange;
   static const auto* table =
       DispatchTable<R>()
-          .Method("Select",
-                  [](R& r, Args&) {
-                    r.Select();
-                    return Variant();
-                  })
-          .Method("Activate",
-                  [](R& r, Args&) {
-                    r.Activate();
-                    return Variant();
-                  })
+          .Method("Select", Action(&R::Select))
+          .Method("Activate", Action(&R::Activate))
           .Get("Value",
                [](R& r, Args& a) {
                  SkipOptional(a, 0, {"RangeValueDataType"});
                  return r.Value();
                })
-          .Put("Value", [](R& r, Args& a) { r.SetValue(a.Value()); })
-          .Get("Text", [](R& r, Args&) { return r.Text(); })
-          .Get("Locked", [](R& r, Args&) { return r.Locked(); })
-          .Put("Locked", [](R& r, Args& a) { r.SetLocked(ToBool(a.Value())); })
+          .Put("Value", Setter(&R::SetValue))
+          .Get("Text", Getter(&R::Text))
+          .Get("Locked", Getter(&R::Locked))
+          .Put("Locked", Setter(&R::SetLocked))
           .Method("NoteText",
                   [](R& r, Args& a) {
                     std::optional<std::string> text =
@@ -455,16 +456,12 @@ Variant SimRange::Invoke(std::string_view name, CallKind kind,
                     if (text) r.SetNoteText(*text);
                     return Variant(r.NoteText());
                   })
-          .Get("Comment", [](R& r, Args&) { return ToVariant(r.Comment()); })
+          .Get("Comment", Getter(&R::Comment))
           .Method("AddComment",
                   [](R& r, Args& a) {
                     return ToVariant(r.AddComment(OptionalText(a, 0, "Text")));
                   })
-          .Method("ClearComments",
-                  [](R& r, Args&) {
-                    r.ClearComments();
-                    return Variant();
-                  })
+          .Method("ClearComments", Action(&R::ClearComments))
           .Get(
               "Hyperlinks",
               [](R& r, Args& a) { return CollectionOrItem(r.Hyperlinks(), a); })
@@ -499,19 +496,12 @@ Variant SimRange::Invoke(std::string_view name, CallKind kind,
                                "ReferenceStyle", "External", "RelativeTo"});
                  return Variant(r.Address());
                })
-          .Get("Worksheet",
-               [](R& r, Args&) { return ToVariant(r.Worksheet()); })
-          .Get("Parent", [](R& r, Args&) { return ToVariant(r.Worksheet()); })
-          .Get("ShapeRange",
-               [](R& r, Args&) { return ToVariant(r.ShapeRange()); })
-          .Method("ClearContents",
-                  [](R& r, Args&) {
-                    r.ClearContents();
-                    return Variant();
-                  })
-          .Get("Formula", [](R& r, Args&) { return Variant(r.Formula()); })
-          .Put("Formula",
-               [](R& r, Args& a) { r.SetFormula(ToText(a.Value())); })
+          .Get("Worksheet", Getter(&R::Worksheet))
+          .Get("Parent", Getter(&R::Worksheet))
+          .Get("ShapeRange", Getter(&R::ShapeRange))
+          .Method("ClearContents", Action(&R::ClearContents))
+          .Get("Formula", Getter(&R::Formula))
+          .Put("Formula", Setter(&R::SetFormula))
           .Get("Item",
                [](R& r, Args& a) {
                  int32_t row = ToLong(a.Required(0, "RowIndex"));
@@ -528,9 +518,9 @@ Variant SimRange::Invoke(std::string_view name, CallKind kind,
                  return ToVariant(
                      r.Item(ToLong(*row), column ? ToLong(*column) : 1));
                })
-          .Get("Row", [](R& r, Args&) { return Variant(r.Row()); })
-          .Get("Column", [](R& r, Args&) { return Variant(r.Column()); })
-          .Get("Count", [](R& r, Args&) { return Variant(r.Count()); })
+          .Get("Row", Getter(&R::Row))
+          .Get("Column", Getter(&R::Column))
+          .Get("Count", Getter(&R::Count))
           .Release();
   return Dispatch(*sheet_->instance(), *this, *table, name, kind, args);
 }
@@ -538,12 +528,9 @@ Variant SimRange::Invoke(std::string_view name, CallKind kind,
 // Comment
 
 CellComment& SimComment::Data(std::string_view member) {
-  sheet_->instance()->Enter(member);
-  if (!sheet_->alive()) throw ObjectDeleted();
-  auto it = sheet_->data().cells.find(cell_);
-  if (it == sheet_->data().cells.end() || !it->second.comment)
-    throw ObjectDeleted();
-  return *it->second.comment;
+  Cell* cell = EnterCell(*sheet_, cell_, member);
+  if (!cell || !cell->comment) throw ObjectDeleted();
+  return *cell->comment;
 }
 
 std::string SimComment::Text() { return Data("Comment.Text").text; }
@@ -578,12 +565,8 @@ Variant SimComment::Invoke(std::string_view name, CallKind kind,
                     if (text) c.SetText(*text);
                     return Variant(c.Text());
                   })
-          .Get("Author", [](C& c, Args&) { return Variant(c.Author()); })
-          .Method("Delete",
-                  [](C& c, Args&) {
-                    c.Delete();
-                    return Variant();
-                  })
+          .Get("Author", Getter(&C::Author))
+          .Method("Delete", Action(&C::Delete))
           .Release();
   return Dispatch(*sheet_->instance(), *this, *table, name, kind, args);
 }
@@ -656,11 +639,8 @@ Variant SimHyperlinks::Invoke(std::string_view name, CallKind kind,
   using H = SimHyperlinks;
   static const auto* table =
       DispatchTable<H>()
-          .Get("Count", [](H& h, Args&) { return Variant(h.Count()); })
-          .Get("Item",
-               [](H& h, Args& a) {
-                 return ToVariant(h.Item(a.Required(0, "Index")));
-               })
+          .Get("Count", Getter(&H::Count))
+          .Get("Item", Indexed(&H::Item))
           .Method(
               "Add",
               [](H& h, Args& a) {
@@ -673,22 +653,15 @@ Variant SimHyperlinks::Invoke(std::string_view name, CallKind kind,
                     OptionalText(a, 4, "TextToDisplay").value_or("");
                 return ToVariant(h.Add(anchor, address, sub, tip, text));
               })
-          .Method("Delete",
-                  [](H& h, Args&) {
-                    h.Delete();
-                    return Variant();
-                  })
+          .Method("Delete", Action(&H::Delete))
           .Release();
   return Dispatch(*sheet_->instance(), *this, *table, name, kind, args);
 }
 
 CellHyperlink& SimHyperlink::Data(std::string_view member) {
-  sheet_->instance()->Enter(member);
-  if (!sheet_->alive()) throw ObjectDeleted();
-  auto it = sheet_->data().cells.find(cell_);
-  if (it == sheet_->data().cells.end() || !it->second.hyperlink)
-    throw ObjectDeleted();
-  return *it->second.hyperlink;
+  Cell* cell = EnterCell(*sheet_, cell_, member);
+  if (!cell || !cell->hyperlink) throw ObjectDeleted();
+  return *cell->hyperlink;
 }
 
 std::string SimHyperlink::Address() {
@@ -747,26 +720,16 @@ Variant SimHyperlink::Invoke(std::string_view name, CallKind kind,
   using H = SimHyperlink;
   static const auto* table =
       DispatchTable<H>()
-          .Get("Address", [](H& h, Args&) { return Variant(h.Address()); })
-          .Put("Address",
-               [](H& h, Args& a) { h.SetAddress(ToText(a.Value())); })
-          .Get("SubAddress",
-               [](H& h, Args&) { return Variant(h.SubAddress()); })
-          .Put("SubAddress",
-               [](H& h, Args& a) { h.SetSubAddress(ToText(a.Value())); })
-          .Get("ScreenTip", [](H& h, Args&) { return Variant(h.ScreenTip()); })
-          .Put("ScreenTip",
-               [](H& h, Args& a) { h.SetScreenTip(ToText(a.Value())); })
-          .Get("TextToDisplay",
-               [](H& h, Args&) { return Variant(h.TextToDisplay()); })
-          .Put("TextToDisplay",
-               [](H& h, Args& a) { h.SetTextToDisplay(ToText(a.Value())); })
-          .Get("Range", [](H& h, Args&) { return ToVariant(h.Range()); })
-          .Method("Delete",
-                  [](H& h, Args&) {
-                    h.Delete();
-                    return Variant();
-                  })
+          .Get("Address", Getter(&H::Address))
+          .Put("Address", Setter(&H::SetAddress))
+          .Get("SubAddress", Getter(&H::SubAddress))
+          .Put("SubAddress", Setter(&H::SetSubAddress))
+          .Get("ScreenTip", Getter(&H::ScreenTip))
+          .Put("ScreenTip", Setter(&H::SetScreenTip))
+          .Get("TextToDisplay", Getter(&H::TextToDisplay))
+          .Put("TextToDisplay", Setter(&H::SetTextToDisplay))
+          .Get("Range", Getter(&H::Range))
+          .Method("Delete", Action(&H::Delete))
           .Release();
   return Dispatch(*sheet_->instance(), *this, *table, name, kind, args);
 }

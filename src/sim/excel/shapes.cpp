@@ -157,11 +157,8 @@ Variant SimShapes::Invoke(std::string_view name, CallKind kind,
   };
   static const auto* table =
       DispatchTable<S>()
-          .Get("Count", [](S& s, Args&) { return Variant(s.Count()); })
-          .Get("Item",
-               [](S& s, Args& a) {
-                 return ToVariant(s.Item(a.Required(0, "Index")));
-               })
+          .Get("Count", Getter(&S::Count))
+          .Get("Item", Indexed(&S::Item))
           .Method(
               "AddFormControl",
               [box](S& s, Args& a) {
@@ -416,40 +413,31 @@ Variant SimShape::Invoke(std::string_view name, CallKind kind,
   using S = SimShape;
   static const auto* table =
       DispatchTable<S>()
-          .Get("Name", [](S& s, Args&) { return Variant(s.Name()); })
-          .Put("Name", [](S& s, Args& a) { s.SetName(ToText(a.Value())); })
+          .Get("Name", Getter(&S::Name))
+          .Put("Name", Setter(&S::SetName))
           .Method("Select",
                   [](S& s, Args& a) {
                     SkipOptional(a, 0, {"Replace"});
                     s.Select();
                     return Variant();
                   })
-          .Method("Delete",
-                  [](S& s, Args&) {
-                    s.Delete();
-                    return Variant();
-                  })
-          .Get("Left", [](S& s, Args&) { return Variant(s.Left()); })
-          .Put("Left", [](S& s, Args& a) { s.SetLeft(ToDouble(a.Value())); })
-          .Get("Top", [](S& s, Args&) { return Variant(s.Top()); })
-          .Put("Top", [](S& s, Args& a) { s.SetTop(ToDouble(a.Value())); })
-          .Get("Width", [](S& s, Args&) { return Variant(s.Width()); })
-          .Put("Width", [](S& s, Args& a) { s.SetWidth(ToDouble(a.Value())); })
-          .Get("Height", [](S& s, Args&) { return Variant(s.Height()); })
-          .Put("Height",
-               [](S& s, Args& a) { s.SetHeight(ToDouble(a.Value())); })
-          .Get("Rotation", [](S& s, Args&) { return Variant(s.Rotation()); })
-          .Put("Rotation",
-               [](S& s, Args& a) { s.SetRotation(ToDouble(a.Value())); })
+          .Method("Delete", Action(&S::Delete))
+          .Get("Left", Getter(&S::Left))
+          .Put("Left", Setter(&S::SetLeft))
+          .Get("Top", Getter(&S::Top))
+          .Put("Top", Setter(&S::SetTop))
+          .Get("Width", Getter(&S::Width))
+          .Put("Width", Setter(&S::SetWidth))
+          .Get("Height", Getter(&S::Height))
+          .Put("Height", Setter(&S::SetHeight))
+          .Get("Rotation", Getter(&S::Rotation))
+          .Put("Rotation", Setter(&S::SetRotation))
           .Get("LockAspectRatio",
                [](S& s, Args&) { return TriState(s.LockAspectRatio()); })
-          .Put("LockAspectRatio",
-               [](S& s, Args& a) { s.SetLockAspectRatio(ToBool(a.Value())); })
-          .Get("Type", [](S& s, Args&) { return Variant(s.Type()); })
-          .Get("ControlFormat",
-               [](S& s, Args&) { return ToVariant(s.ControlFormat()); })
-          .Get("PictureFormat",
-               [](S& s, Args&) { return ToVariant(s.PictureFormat()); })
+          .Put("LockAspectRatio", Setter(&S::SetLockAspectRatio))
+          .Get("Type", Getter(&S::Type))
+          .Get("ControlFormat", Getter(&S::ControlFormat))
+          .Get("PictureFormat", Getter(&S::PictureFormat))
           .Release();
   return Dispatch(*instance_, *this, *table, name, kind, args);
 }
@@ -495,19 +483,13 @@ Variant SimDrawingSelection::Invoke(
     std::string_view name, CallKind kind,
     std::span<const automation::Argument> args) {
   using D = SimDrawingSelection;
-  static const auto* table =
-      DispatchTable<D>()
-          .Get("Value", [](D& d, Args&) { return d.Value(); })
-          .Put("Value", [](D& d, Args& a) { d.SetValue(a.Value()); })
-          .Get("ShapeRange",
-               [](D& d, Args&) { return ToVariant(d.ShapeRange()); })
-          .Get("Name", [](D& d, Args&) { return Variant(d.Name()); })
-          .Method("Delete",
-                  [](D& d, Args&) {
-                    d.Delete();
-                    return Variant();
-                  })
-          .Release();
+  static const auto* table = DispatchTable<D>()
+                                 .Get("Value", Getter(&D::Value))
+                                 .Put("Value", Setter(&D::SetValue))
+                                 .Get("ShapeRange", Getter(&D::ShapeRange))
+                                 .Get("Name", Getter(&D::Name))
+                                 .Method("Delete", Action(&D::Delete))
+                                 .Release();
   return Dispatch(*shape_->instance(), *this, *table, name, kind, args);
 }
 
@@ -591,26 +573,22 @@ Variant SimShapeRange::Invoke(std::string_view name, CallKind kind,
   using R = SimShapeRange;
   static const auto* table =
       DispatchTable<R>()
-          .Get("Width", [](R& r, Args&) { return Variant(r.Width()); })
-          .Put("Width", [](R& r, Args& a) { r.SetWidth(ToDouble(a.Value())); })
-          .Get("Height", [](R& r, Args&) { return Variant(r.Height()); })
-          .Put("Height",
-               [](R& r, Args& a) { r.SetHeight(ToDouble(a.Value())); })
-          .Get("Rotation", [](R& r, Args&) { return Variant(r.Rotation()); })
-          .Put("Rotation",
-               [](R& r, Args& a) { r.SetRotation(ToDouble(a.Value())); })
-          .Get("Left", [](R& r, Args&) { return Variant(r.Left()); })
-          .Put("Left", [](R& r, Args& a) { r.SetLeft(ToDouble(a.Value())); })
-          .Get("Top", [](R& r, Args&) { return Variant(r.Top()); })
-          .Put("Top", [](R& r, Args& a) { r.SetTop(ToDouble(a.Value())); })
+          .Get("Width", Getter(&R::Width))
+          .Put("Width", Setter(&R::SetWidth))
+          .Get("Height", Getter(&R::Height))
+          .Put("Height", Setter(&R::SetHeight))
+          .Get("Rotation", Getter(&R::Rotation))
+          .Put("Rotation", Setter(&R::SetRotation))
+          .Get("Left", Getter(&R::Left))
+          .Put("Left", Setter(&R::SetLeft))
+          .Get("Top", Getter(&R::Top))
+          .Put("Top", Setter(&R::SetTop))
           .Get("LockAspectRatio",
                [](R& r, Args&) { return TriState(r.LockAspectRatio()); })
-          .Put("LockAspectRatio",
-               [](R& r, Args& a) { r.SetLockAspectRatio(ToBool(a.Value())); })
-          .Get("Name", [](R& r, Args&) { return Variant(r.Name()); })
-          .Get("Count", [](R& r, Args&) { return Variant(r.Count()); })
-          .Get("PictureFormat",
-               [](R& r, Args&) { return ToVariant(r.PictureFormat()); })
+          .Put("LockAspectRatio", Setter(&R::SetLockAspectRatio))
+          .Get("Name", Getter(&R::Name))
+          .Get("Count", Getter(&R::Count))
+          .Get("PictureFormat", Getter(&R::PictureFormat))
           .Release();
   return Dispatch(*shape_->instance(), *this, *table, name, kind, args);
 }
@@ -677,29 +655,20 @@ void SimPictureFormat::SetCropBottom(double v) {
 Variant SimPictureFormat::Invoke(std::string_view name, CallKind kind,
                                  std::span<const automation::Argument> args) {
   using P = SimPictureFormat;
-  static const auto* table =
-      DispatchTable<P>()
-          .Get("Contrast", [](P& p, Args&) { return Variant(p.Contrast()); })
-          .Put("Contrast",
-               [](P& p, Args& a) { p.SetContrast(ToDouble(a.Value())); })
-          .Get("Brightness",
-               [](P& p, Args&) { return Variant(p.Brightness()); })
-          .Put("Brightness",
-               [](P& p, Args& a) { p.SetBrightness(ToDouble(a.Value())); })
-          .Get("CropLeft", [](P& p, Args&) { return Variant(p.CropLeft()); })
-          .Put("CropLeft",
-               [](P& p, Args& a) { p.SetCropLeft(ToDouble(a.Value())); })
-          .Get("CropRight", [](P& p, Args&) { return Variant(p.CropRight()); })
-          .Put("CropRight",
-               [](P& p, Args& a) { p.SetCropRight(ToDouble(a.Value())); })
-          .Get("CropTop", [](P& p, Args&) { return Variant(p.CropTop()); })
-          .Put("CropTop",
-               [](P& p, Args& a) { p.SetCropTop(ToDouble(a.Value())); })
-          .Get("CropBottom",
-               [](P& p, Args&) { return Variant(p.CropBottom()); })
-          .Put("CropBottom",
-               [](P& p, Args& a) { p.SetCropBottom(ToDouble(a.Value())); })
-          .Release();
+  static const auto* table = DispatchTable<P>()
+                                 .Get("Contrast", Getter(&P::Contrast))
+                                 .Put("Contrast", Setter(&P::SetContrast))
+                                 .Get("Brightness", Getter(&P::Brightness))
+                                 .Put("Brightness", Setter(&P::SetBrightness))
+                                 .Get("CropLeft", Getter(&P::CropLeft))
+                                 .Put("CropLeft", Setter(&P::SetCropLeft))
+                                 .Get("CropRight", Getter(&P::CropRight))
+                                 .Put("CropRight", Setter(&P::SetCropRight))
+                                 .Get("CropTop", Getter(&P::CropTop))
+                                 .Put("CropTop", Setter(&P::SetCropTop))
+                                 .Get("CropBottom", Getter(&P::CropBottom))
+                                 .Put("CropBottom", Setter(&P::SetCropBottom))
+                                 .Release();
   return Dispatch(*shape_->instance(), *this, *table, name, kind, args);
 }
 
@@ -721,11 +690,10 @@ void SimControlFormat::SetValue(const Variant& value) {
 Variant SimControlFormat::Invoke(std::string_view name, CallKind kind,
                                  std::span<const automation::Argument> args) {
   using C = SimControlFormat;
-  static const auto* table =
-      DispatchTable<C>()
-          .Get("Value", [](C& c, Args&) { return Variant(c.Value()); })
-          .Put("Value", [](C& c, Args& a) { c.SetValue(a.Value()); })
-          .Release();
+  static const auto* table = DispatchTable<C>()
+                                 .Get("Value", Getter(&C::Value))
+                                 .Put("Value", Setter(&C::SetValue))
+                                 .Release();
   return Dispatch(*shape_->instance(), *this, *table, name, kind, args);
 }
 

@@ -113,20 +113,13 @@ Variant SimWatches::Invoke(std::string_view name, CallKind kind,
   using W = SimWatches;
   static const auto* table =
       DispatchTable<W>()
-          .Get("Count", [](W& w, Args&) { return Variant(w.Count()); })
-          .Get("Item",
-               [](W& w, Args& a) {
-                 return ToVariant(w.Item(a.Required(0, "Index")));
-               })
+          .Get("Count", Getter(&W::Count))
+          .Get("Item", Indexed(&W::Item))
           .Method("Add",
                   [](W& w, Args& a) {
                     return ToVariant(w.Add(a.Required(0, "Source")));
                   })
-          .Method("Delete",
-                  [](W& w, Args&) {
-                    w.Delete();
-                    return Variant();
-                  })
+          .Method("Delete", Action(&W::Delete))
           .Release();
   return Dispatch(*instance_, *this, *table, name, kind, args);
 }
@@ -157,15 +150,10 @@ void SimWatch::Delete() {
 Variant SimWatch::Invoke(std::string_view name, CallKind kind,
                          std::span<const automation::Argument> args) {
   using W = SimWatch;
-  static const auto* table =
-      DispatchTable<W>()
-          .Get("Source", [](W& w, Args&) { return w.Source(); })
-          .Method("Delete",
-                  [](W& w, Args&) {
-                    w.Delete();
-                    return Variant();
-                  })
-          .Release();
+  static const auto* table = DispatchTable<W>()
+                                 .Get("Source", Getter(&W::Source))
+                                 .Method("Delete", Action(&W::Delete))
+                                 .Release();
   return Dispatch(*instance_, *this, *table, name, kind, args);
 }
 

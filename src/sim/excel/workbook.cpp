@@ -175,11 +175,8 @@ Variant SimWorkbooks::Invoke(std::string_view name, CallKind kind,
   using W = SimWorkbooks;
   static const auto* table =
       DispatchTable<W>()
-          .Get("Count", [](W& w, Args&) { return Variant(w.Count()); })
-          .Get("Item",
-               [](W& w, Args& a) {
-                 return ToVariant(w.Item(a.Required(0, "Index")));
-               })
+          .Get("Count", Getter(&W::Count))
+          .Get("Item", Indexed(&W::Item))
           .Method("Open",
                   [](W& w, Args& a) {
                     std::string file = ToText(a.Required(0, "Filename"));
@@ -506,14 +503,10 @@ Variant SimWorkbook::Invoke(std::string_view name, CallKind kind,
   using W = SimWorkbook;
   static const auto* table =
       DispatchTable<W>()
-          .Get("Name", [](W& w, Args&) { return Variant(w.Name()); })
-          .Get("FullName", [](W& w, Args&) { return Variant(w.FullName()); })
-          .Get("Path", [](W& w, Args&) { return Variant(w.Path()); })
-          .Method("Activate",
-                  [](W& w, Args&) {
-                    w.Activate();
-                    return Variant();
-                  })
+          .Get("Name", Getter(&W::Name))
+          .Get("FullName", Getter(&W::FullName))
+          .Get("Path", Getter(&W::Path))
+          .Method("Activate", Action(&W::Activate))
           .Method("Close",
                   [](W& w, Args& a) {
                     std::optional<bool> save =
@@ -526,11 +519,7 @@ Variant SimWorkbook::Invoke(std::string_view name, CallKind kind,
                     w.Close(save);
                     return Variant();
                   })
-          .Method("Save",
-                  [](W& w, Args&) {
-                    w.Save();
-                    return Variant();
-                  })
+          .Method("Save", Action(&W::Save))
           .Method("SaveAs",
                   [](W& w, Args& a) {
                     std::string file = ToText(a.Required(0, "Filename"));
@@ -550,28 +539,18 @@ Variant SimWorkbook::Invoke(std::string_view name, CallKind kind,
                     w.SaveAs(file, access);
                     return Variant();
                   })
-          .Method("ExclusiveAccess",
-                  [](W& w, Args&) {
-                    w.ExclusiveAccess();
-                    return Variant();
-                  })
-          .Get("ActiveSheet",
-               [](W& w, Args&) { return ToVariant(w.ActiveSheet()); })
+          .Method("ExclusiveAccess", Action(&W::ExclusiveAccess))
+          .Get("ActiveSheet", Getter(&W::ActiveSheet))
           .Get("Sheets",
                [](W& w, Args& a) { return CollectionOrItem(w.Sheets(), a); })
           .Get(
               "Worksheets",
               [](W& w, Args& a) { return CollectionOrItem(w.Worksheets(), a); })
-          .Get("HasPassword",
-               [](W& w, Args&) { return Variant(w.HasPassword()); })
-          .Put("Password",
-               [](W& w, Args& a) { w.SetPassword(ToText(a.Value())); })
-          .Get("MultiUserEditing",
-               [](W& w, Args&) { return Variant(w.MultiUserEditing()); })
-          .Get("ProtectStructure",
-               [](W& w, Args&) { return Variant(w.ProtectStructure()); })
-          .Get("ProtectWindows",
-               [](W& w, Args&) { return Variant(w.ProtectWindows()); })
+          .Get("HasPassword", Getter(&W::HasPassword))
+          .Put("Password", Setter(&W::SetPassword))
+          .Get("MultiUserEditing", Getter(&W::MultiUserEditing))
+          .Get("ProtectStructure", Getter(&W::ProtectStructure))
+          .Get("ProtectWindows", Getter(&W::ProtectWindows))
           .Method(
               "Protect",
               [](W& w, Args& a) {
@@ -586,18 +565,14 @@ Variant SimWorkbook::Invoke(std::string_view name, CallKind kind,
                     w.Unprotect(OptionalText(a, 0, "Password"));
                     return Variant();
                   })
-          .Get("ListChangesOnNewSheet",
-               [](W& w, Args&) { return Variant(w.ListChangesOnNewSheet()); })
-          .Put("ListChangesOnNewSheet",
-               [](W& w, Args& a) {
-                 w.SetListChangesOnNewSheet(ToBool(a.Value()));
-               })
+          .Get("ListChangesOnNewSheet", Getter(&W::ListChangesOnNewSheet))
+          .Put("ListChangesOnNewSheet", Setter(&W::SetListChangesOnNewSheet))
           .Get("CustomDocumentProperties",
                [](W& w, Args& a) {
                  return CollectionOrItem(w.CustomDocumentProperties(), a);
                })
-          .Get("Saved", [](W& w, Args&) { return Variant(w.Saved()); })
-          .Put("Saved", [](W& w, Args& a) { w.SetSaved(ToBool(a.Value())); })
+          .Get("Saved", Getter(&W::Saved))
+          .Put("Saved", Setter(&W::SetSaved))
           .Release();
   return Dispatch(*instance_, *this, *table, name, kind, args);
 }
@@ -679,11 +654,8 @@ Variant SimSheets::Invoke(std::string_view name, CallKind kind,
   using S = SimSheets;
   static const auto* table =
       DispatchTable<S>()
-          .Get("Count", [](S& s, Args&) { return Variant(s.Count()); })
-          .Get("Item",
-               [](S& s, Args& a) {
-                 return ToVariant(s.Item(a.Required(0, "Index")));
-               })
+          .Get("Count", Getter(&S::Count))
+          .Get("Item", Indexed(&S::Item))
           .Method(
               "Add",
               [](S& s, Args& a) {
@@ -761,11 +733,8 @@ Variant SimCustomDocumentProperties::Invoke(
   using P = SimCustomDocumentProperties;
   static const auto* table =
       DispatchTable<P>()
-          .Get("Count", [](P& p, Args&) { return Variant(p.Count()); })
-          .Get("Item",
-               [](P& p, Args& a) {
-                 return ToVariant(p.Item(a.Required(0, "Index")));
-               })
+          .Get("Count", Getter(&P::Count))
+          .Get("Item", Indexed(&P::Item))
           .Method("Add",
                   [](P& p, Args& a) {
                     std::string name = ToText(a.Required(0, "Name"));
@@ -836,18 +805,13 @@ Variant SimDocumentProperty::Invoke(
     std::string_view name, CallKind kind,
     std::span<const automation::Argument> args) {
   using P = SimDocumentProperty;
-  static const auto* table =
-      DispatchTable<P>()
-          .Get("Name", [](P& p, Args&) { return Variant(p.Name()); })
-          .Get("Type", [](P& p, Args&) { return Variant(p.Type()); })
-          .Get("Value", [](P& p, Args&) { return p.Value(); })
-          .Put("Value", [](P& p, Args& a) { p.SetValue(a.Value()); })
-          .Method("Delete",
-                  [](P& p, Args&) {
-                    p.Delete();
-                    return Variant();
-                  })
-          .Release();
+  static const auto* table = DispatchTable<P>()
+                                 .Get("Name", Getter(&P::Name))
+                                 .Get("Type", Getter(&P::Type))
+                                 .Get("Value", Getter(&P::Value))
+                                 .Put("Value", Setter(&P::SetValue))
+                                 .Method("Delete", Action(&P::Delete))
+                                 .Release();
   return Dispatch(*book_->instance(), *this, *table, name, kind, args);
 }
 

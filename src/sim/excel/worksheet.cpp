@@ -312,19 +312,15 @@ Variant SimWorksheet::Invoke(std::string_view name, CallKind kind,
   using S = SimWorksheet;
   static const auto* table =
       DispatchTable<S>()
-          .Get("Name", [](S& s, Args&) { return Variant(s.Name()); })
-          .Put("Name", [](S& s, Args& a) { s.SetName(ToText(a.Value())); })
+          .Get("Name", Getter(&S::Name))
+          .Put("Name", Setter(&S::SetName))
           .Method("Select",
                   [](S& s, Args& a) {
                     SkipOptional(a, 0, {"Replace"});
                     s.Select();
                     return Variant();
                   })
-          .Method("Activate",
-                  [](S& s, Args&) {
-                    s.Activate();
-                    return Variant();
-                  })
+          .Method("Activate", Action(&S::Activate))
           .Method("Unprotect",
                   [](S& s, Args& a) {
                     s.Unprotect(OptionalText(a, 0, "Password"));
@@ -346,8 +342,7 @@ Variant SimWorksheet::Invoke(std::string_view name, CallKind kind,
                     s.Protect(password);
                     return Variant();
                   })
-          .Get("ProtectContents",
-               [](S& s, Args&) { return Variant(s.ProtectContents()); })
+          .Get("ProtectContents", Getter(&S::ProtectContents))
           .Get("Range",
                [](S& s, Args& a) {
                  Ref<xl::Range> first = s.Range(ToText(a.Required(0, "Cell1")));
@@ -378,11 +373,7 @@ Variant SimWorksheet::Invoke(std::string_view name, CallKind kind,
                  return CollectionOrItem(Ref<xl::Hyperlinks>(s.Hyperlinks()),
                                          a);
                })
-          .Method("Delete",
-                  [](S& s, Args&) {
-                    s.Delete();
-                    return Variant();
-                  })
+          .Method("Delete", Action(&S::Delete))
           .Method(
               "Move",
               [](S& s, Args& a) {
@@ -394,9 +385,9 @@ Variant SimWorksheet::Invoke(std::string_view name, CallKind kind,
                 s.Move(before, sheet_arg(1, "After"));
                 return Variant();
               })
-          .Get("Index", [](S& s, Args&) { return Variant(s.Index()); })
-          .Get("Type", [](S& s, Args&) { return Variant(s.Type()); })
-          .Get("Parent", [](S& s, Args&) { return ToVariant(s.Parent()); })
+          .Get("Index", Getter(&S::Index))
+          .Get("Type", Getter(&S::Type))
+          .Get("Parent", Getter(&S::Parent))
           .Release();
   return Dispatch(*instance_, *this, *table, name, kind, args);
 }
