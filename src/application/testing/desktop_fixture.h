@@ -26,7 +26,6 @@
 #include "sim/desktop/desktop.h"
 #include "sim/excel/excel.h"
 #include "sim/files/temp_folder.h"
-#include "sim/macros/excel_macros.h"
 #include "win32/platform.h"
 
 namespace k57260::testing {
@@ -75,7 +74,6 @@ class DesktopTest : public ::testing::Test {
     auto app = sim::excel::StartExcel(
         desktop_,
         sim::excel::ExcelOptions{.command_bar_count = command_bar_count});
-    sim::macros::InstallMacros(*app);
     desktop_.objects().AddRunning(excel::kApplicationClass, app);
     if (visible) app->SetVisible(true);
     state_.moApplication = app;
