@@ -26,6 +26,7 @@ std::string_view Error::StandardText(int32_t number) {
     case errors::kUserInterrupt: return "User interrupt occurred";
     case errors::kOutOfStackSpace: return "Out of stack space";
     case errors::kTypeMismatch: return "Type mismatch";
+    case errors::kOutOfStringSpace: return "Out of string space";
     case errors::kFileNotFound: return "File not found";
     case errors::kDeviceIoError: return "Device I/O error";
     case errors::kFileAlreadyExists: return "File already exists";
@@ -66,6 +67,7 @@ K57260_FACTORY(DivisionByZero, errors::kDivisionByZero)
 K57260_FACTORY(UserInterrupt, errors::kUserInterrupt)
 K57260_FACTORY(OutOfStackSpace, errors::kOutOfStackSpace)
 K57260_FACTORY(TypeMismatch, errors::kTypeMismatch)
+K57260_FACTORY(OutOfStringSpace, errors::kOutOfStringSpace)
 K57260_FACTORY(FileNotFound, errors::kFileNotFound)
 K57260_FACTORY(DeviceIoError, errors::kDeviceIoError)
 K57260_FACTORY(FileAlreadyExists, errors::kFileAlreadyExists)

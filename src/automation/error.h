@@ -47,6 +47,7 @@ class Error : public std::exception {
   static Error UserInterrupt(std::string_view source = kProjectName);         // 18
   static Error OutOfStackSpace(std::string_view source = kProjectName);       // 28
   static Error TypeMismatch(std::string_view source = kProjectName);          // 13
+  static Error OutOfStringSpace(std::string_view source = kProjectName);      // 14
   static Error FileNotFound(std::string_view source = kProjectName);          // 53
   static Error DeviceIoError(std::string_view source = kProjectName);         // 57
   static Error FileAlreadyExists(std::string_view source = kProjectName);     // 58
@@ -84,6 +85,7 @@ inline constexpr int32_t kDivisionByZero = 11;
 inline constexpr int32_t kUserInterrupt = 18;
 inline constexpr int32_t kOutOfStackSpace = 28;
 inline constexpr int32_t kTypeMismatch = 13;
+inline constexpr int32_t kOutOfStringSpace = 14;
 inline constexpr int32_t kFileNotFound = 53;
 inline constexpr int32_t kDeviceIoError = 57;
 inline constexpr int32_t kFileAlreadyExists = 58;

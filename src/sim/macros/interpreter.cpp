@@ -384,10 +384,23 @@ class Execution {
   }
 
   // ---- Statements ----
-  void Step() {
-    if (++interpreter_.steps_ > interpreter_.limits_.max_steps) {
+  void Step(int64_t count = 1) {
+    interpreter_.steps_ += count;
+    if (interpreter_.steps_ > interpreter_.limits_.max_steps) {
       throw OwnError(&Error::UserInterrupt);
     }
+  }
+
+  // A text an operator built. Texts are bounded, and building a long one costs
+  // steps as copying it costs time: without both, a macro that doubles a text
+  // in a few nested calls exhausts the memory of the whole desktop, and one
+  // that copies a long text in every statement runs for hours within the
+  // bound on steps.
+  void BuiltText(const std::string& text) {
+    if (static_cast<int64_t>(text.size()) > interpreter_.limits_.max_text_bytes)
+      throw OwnError(&Error::OutOfStringSpace);
+    if (int64_t kibibytes = static_cast<int64_t>(text.size() >> 10))
+      Step(kibibytes);
   }
 
   Flow Exec(const Block& block) {
@@ -638,7 +651,7 @@ class Execution {
     }
     Variant a = Value(*e.left);
     Variant b = Value(*e.right);
-    return Own([&] {
+    Variant result = Own([&] {
       switch (e.binary) {
         case BinaryOp::kOr:
           return automation::Or(a, b);
@@ -675,6 +688,8 @@ class Execution {
       }
       throw automation::InternalError("unknown binary operator");
     });
+    if (result.IsString()) BuiltText(result.string());
+    return result;
   }
 
   // An unqualified name: a variable, a procedure, a constant, a function of the

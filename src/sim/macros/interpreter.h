@@ -45,7 +45,10 @@ struct Limits {
   int32_t max_depth =
       64;  // nested procedure calls; 28 "Out of stack space" beyond
   int64_t max_steps =
-      1'000'000;  // statements and calls; 18 "User interrupt occurred" beyond
+      1'000'000;  // statements and calls, and one per KiB of text an operator
+                  // builds; 18 "User interrupt occurred" beyond
+  int64_t max_text_bytes =
+      1 << 20;  // a text an operator builds; 14 "Out of string space" beyond
 };
 
 // The macro modules of one workbook, parsed: the procedures its macros can
