@@ -394,7 +394,7 @@ class Execution {
   // A text an operator built. Texts are bounded, and building a long one costs
   // steps as copying it costs time: without both, a macro that doubles a text
   // in a few nested calls exhausts the memory of the whole desktop, and one
-  // that copies a long text in every statement runs for hours within the
+  // that copies a long text in every statement runs for minutes within the
   // bound on steps.
   void BuiltText(const std::string& text) {
     if (static_cast<int64_t>(text.size()) > interpreter_.limits_.max_text_bytes)
