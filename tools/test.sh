@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: a normal build, then one under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Exits non-zero on the first failure.
+# UndefinedBehaviorSanitizer; then runs each fuzz target for a short while (tools/fuzz.sh).
+# Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -13,3 +14,4 @@ run() {  # build-dir cmake-args...
 }
 run build/test
 run build/sanitize -DK57260_SANITIZE=ON
+bash tools/fuzz.sh
