@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "automation/error.h"
+#include "automation/error_testing.h"
 #include "core/api.h"
 #include "excel/workbook.h"
 #include "excel/workbooks.h"
@@ -157,12 +158,6 @@ class QuestionBaseTest : public ::testing::Test {
   TestQuestion question;
 };
 
-void ExpectSameError(const Error& actual, const Error& expected) {
-  EXPECT_EQ(actual.number(), expected.number());
-  EXPECT_EQ(actual.source(), expected.source());
-  EXPECT_EQ(actual.description(), expected.description());
-}
-
 TEST_F(QuestionBaseTest, Construction_WorkingFilesInOrder_ResultsEmpty) {
   auto files = question.FichiersDeTravail();
   ASSERT_FALSE(files.IsNothing());
@@ -235,13 +230,10 @@ TEST_F(QuestionBaseTest, Prepare_Failures_ReraisedWithClassAndPrepare) {
     Ref<excel::Application> app = double_app;
     TestQuestion q;
     c.arrange(*double_app, q, app);
-    try {
-      q.Prepare(app, kFolder, std::nullopt);
-      ADD_FAILURE() << "Prepare returned";
-    } catch (const Error& e) {
-      ExpectSameError(e, c.raised.WithSource(SourceText(
-                             "Question0899", "Prepare", c.raised.source())));
-    }
+    automation::ExpectRaises(
+        [&] { q.Prepare(app, kFolder, std::nullopt); },
+        c.raised.WithSource(
+            SourceText("Question0899", "Prepare", c.raised.source())));
     // Nothing done before the failure is undone.
     EXPECT_EQ(q.PathDossierParDefaut(), kFolder);
   }
@@ -275,14 +267,10 @@ TEST_F(QuestionBaseTest,
       q.TestePoint();
       EXPECT_EQ(q.CauseErreur(), "AA");
     } else {
-      try {
-        q.TestePoint();
-        ADD_FAILURE() << "TestePoint returned";
-      } catch (const Error& e) {
-        ExpectSameError(
-            e, c.raised.WithSource(SourceText("Question0899", "TestePoint",
-                                              c.raised.source())));
-      }
+      automation::ExpectRaises(
+          [&] { q.TestePoint(); },
+          c.raised.WithSource(
+              SourceText("Question0899", "TestePoint", c.raised.source())));
       EXPECT_EQ(q.CauseErreur(), "B");
     }
     // Whatever the outcome, the check had its new, empty list.
@@ -329,24 +317,14 @@ TEST_F(QuestionBaseTest, Redirect_ErrorInHandler_LeavesUnchanged) {
                  throw raised;
                });
   };
-  try {
-    question.TestePoint();
-    ADD_FAILURE() << "TestePoint returned";
-  } catch (const Error& e) {
-    ExpectSameError(e, raised);
-  }
+  automation::ExpectRaises([&] { question.TestePoint(); }, raised);
   EXPECT_EQ(question.CauseErreur(), "A");
 }
 
 TEST_F(QuestionBaseTest, AsHandler_Error_LeavesUnchanged) {
   const Error raised = Error::SubscriptOutOfRange(kExcel);
   question.check = [&](TestQuestion& q) { q.AsHandler([&] { throw raised; }); };
-  try {
-    question.TestePoint();
-    ADD_FAILURE() << "TestePoint returned";
-  } catch (const Error& e) {
-    ExpectSameError(e, raised);
-  }
+  automation::ExpectRaises([&] { question.TestePoint(); }, raised);
 }
 
 TEST_F(QuestionBaseTest, Fermer_ReleasesReferencesThenExtraStep) {
