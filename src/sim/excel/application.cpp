@@ -464,6 +464,26 @@ std::string SimApplication::PathSeparator() {
   return std::string(1, shell_.Separator());
 }
 
+bool SimApplication::DisplayAlerts() {
+  instance_->Enter("Application.DisplayAlerts");
+  return display_alerts_;
+}
+
+void SimApplication::SetDisplayAlerts(bool display) {
+  instance_->Enter("Application.DisplayAlerts=");
+  display_alerts_ = display;
+}
+
+bool SimApplication::ScreenUpdating() {
+  instance_->Enter("Application.ScreenUpdating");
+  return screen_updating_;
+}
+
+void SimApplication::SetScreenUpdating(bool updating) {
+  instance_->Enter("Application.ScreenUpdating=");
+  screen_updating_ = updating;
+}
+
 // The learner's side and the instance.
 
 void SimApplication::BeginCellEdit() {
@@ -589,6 +609,10 @@ Variant SimApplication::Invoke(std::string_view name, CallKind kind,
           .Put("ShowStartupDialog", Setter(&A::SetShowStartupDialog))
           .Get("Name", Getter(&A::Name))
           .Get("PathSeparator", Getter(&A::PathSeparator))
+          .Get("DisplayAlerts", Getter(&A::DisplayAlerts))
+          .Put("DisplayAlerts", Setter(&A::SetDisplayAlerts))
+          .Get("ScreenUpdating", Getter(&A::ScreenUpdating))
+          .Put("ScreenUpdating", Setter(&A::SetScreenUpdating))
           .Release();
   return Dispatch(*instance_, *this, *table, name, kind, args);
 }

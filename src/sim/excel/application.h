@@ -96,6 +96,11 @@ class SimApplication : public xl::Application,
   std::string CurrentFolder();
   void SetCurrentFolder(const std::string& folder);
   std::string PathSeparator();
+  // Kept for macros that set them; nothing is ever displayed or redrawn here.
+  bool DisplayAlerts();
+  void SetDisplayAlerts(bool display);
+  bool ScreenUpdating();
+  void SetScreenUpdating(bool updating);
 
   // Concrete collections, for tests and the desktop.
   SimWorkbooks& workbooks() { return *workbooks_; }
@@ -166,6 +171,8 @@ class SimApplication : public xl::Application,
   bool show_tool_tips_ = true;
   int32_t display_comment_indicator_ = xl::xlCommentIndicatorOnly;
   bool show_startup_dialog_ = true;
+  bool display_alerts_ = true;
+  bool screen_updating_ = true;
   std::string user_dictionary_ = "PERSO.DIC";
   std::string current_folder_;
   MacroRecorder recorder_;

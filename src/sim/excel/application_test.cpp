@@ -113,6 +113,10 @@ TEST_F(ExcelApplicationTest, Settings_SetThenRead_Kept) {
   app_->SetDisplayFullScreen(true);
   app_->SetShowStartupDialog(false);
   app_->SpellingOptions()->SetUserDict("/work/KAP.DIC");
+  app_->SetDisplayAlerts(false);
+  app_->SetScreenUpdating(false);
+  EXPECT_FALSE(app_->DisplayAlerts());
+  EXPECT_FALSE(app_->ScreenUpdating());
   EXPECT_FALSE(app_->ShowToolTips());
   EXPECT_TRUE(app_->DisplayFullScreen());
   EXPECT_FALSE(app_->ShowStartupDialog());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "automation/strings.h"
@@ -568,6 +569,12 @@ void SimShapeRange::SetLockAspectRatio(bool lock) {
   shape_->ApplyLockAspectRatio(lock, "ShapeRange");
 }
 
+void SimShapeRange::IncrementRotation(double degrees) {
+  Enter("ShapeRange.IncrementRotation");
+  shape_->ApplyGeometry("Rotation", "ShapeRange",
+                        shape_->data().rotation + degrees);
+}
+
 Variant SimShapeRange::Invoke(std::string_view name, CallKind kind,
                               std::span<const automation::Argument> args) {
   using R = SimShapeRange;
@@ -588,6 +595,11 @@ Variant SimShapeRange::Invoke(std::string_view name, CallKind kind,
           .Put("LockAspectRatio", Setter(&R::SetLockAspectRatio))
           .Get("Name", Getter(&R::Name))
           .Get("Count", Getter(&R::Count))
+          .Method("IncrementRotation",
+                  [](R& r, Args& a) {
+                    r.IncrementRotation(ToDouble(a.Required(0, "Increment")));
+                    return Variant();
+                  })
           .Get("PictureFormat", Getter(&R::PictureFormat))
           .Release();
   return Dispatch(*shape_->instance(), *this, *table, name, kind, args);
@@ -601,12 +613,13 @@ PictureSettings& SimPictureFormat::Data(std::string_view member) {
   return *shape_->data().picture;
 }
 
-void SimPictureFormat::Set(std::string_view property, double value, double max,
-                           double PictureSettings::*field) {
-  PictureSettings& settings =
-      Data("PictureFormat." + std::string(property) + "=");
+void SimPictureFormat::Set(std::string_view member, std::string_view property,
+                           double max, double PictureSettings::*field,
+                           const std::function<double(double)>& next) {
+  PictureSettings& settings = Data(member);
   std::shared_ptr<SimWorksheet> sheet = shape_->sheet();
   sheet->CheckDrawingEditable(UnableToSet(property, "PictureFormat"));
+  double value = next(settings.*field);
   if (!(value >= 0 && value <= max)) throw OutOfRange();
   settings.*field = value;
   sheet->Touch();
@@ -633,42 +646,61 @@ float SimPictureFormat::CropBottom() {
 
 constexpr double kNoLimit = std::numeric_limits<double>::max();
 
-void SimPictureFormat::SetContrast(double v) {
-  Set("Contrast", v, 1, &PictureSettings::contrast);
+// The setters and increments: the member as logged, the property, its bound and
+// field.
+#define K57260_PICTURE_SETTER(Name, field, max)                          \
+  void SimPictureFormat::Set##Name(double v) {                           \
+    Set("PictureFormat." #Name "=", #Name, max, &PictureSettings::field, \
+        [v](double) { return v; });                                      \
+  }
+K57260_PICTURE_SETTER(Contrast, contrast, 1)
+K57260_PICTURE_SETTER(Brightness, brightness, 1)
+K57260_PICTURE_SETTER(CropLeft, crop_left, kNoLimit)
+K57260_PICTURE_SETTER(CropRight, crop_right, kNoLimit)
+K57260_PICTURE_SETTER(CropTop, crop_top, kNoLimit)
+K57260_PICTURE_SETTER(CropBottom, crop_bottom, kNoLimit)
+#undef K57260_PICTURE_SETTER
+
+void SimPictureFormat::IncrementContrast(double step) {
+  Set("PictureFormat.IncrementContrast", "Contrast", 1,
+      &PictureSettings::contrast,
+      [step](double now) { return std::clamp(now + step, 0.0, 1.0); });
 }
-void SimPictureFormat::SetBrightness(double v) {
-  Set("Brightness", v, 1, &PictureSettings::brightness);
-}
-void SimPictureFormat::SetCropLeft(double v) {
-  Set("CropLeft", v, kNoLimit, &PictureSettings::crop_left);
-}
-void SimPictureFormat::SetCropRight(double v) {
-  Set("CropRight", v, kNoLimit, &PictureSettings::crop_right);
-}
-void SimPictureFormat::SetCropTop(double v) {
-  Set("CropTop", v, kNoLimit, &PictureSettings::crop_top);
-}
-void SimPictureFormat::SetCropBottom(double v) {
-  Set("CropBottom", v, kNoLimit, &PictureSettings::crop_bottom);
+
+void SimPictureFormat::IncrementBrightness(double step) {
+  Set("PictureFormat.IncrementBrightness", "Brightness", 1,
+      &PictureSettings::brightness,
+      [step](double now) { return std::clamp(now + step, 0.0, 1.0); });
 }
 
 Variant SimPictureFormat::Invoke(std::string_view name, CallKind kind,
                                  std::span<const automation::Argument> args) {
   using P = SimPictureFormat;
-  static const auto* table = DispatchTable<P>()
-                                 .Get("Contrast", Getter(&P::Contrast))
-                                 .Put("Contrast", Setter(&P::SetContrast))
-                                 .Get("Brightness", Getter(&P::Brightness))
-                                 .Put("Brightness", Setter(&P::SetBrightness))
-                                 .Get("CropLeft", Getter(&P::CropLeft))
-                                 .Put("CropLeft", Setter(&P::SetCropLeft))
-                                 .Get("CropRight", Getter(&P::CropRight))
-                                 .Put("CropRight", Setter(&P::SetCropRight))
-                                 .Get("CropTop", Getter(&P::CropTop))
-                                 .Put("CropTop", Setter(&P::SetCropTop))
-                                 .Get("CropBottom", Getter(&P::CropBottom))
-                                 .Put("CropBottom", Setter(&P::SetCropBottom))
-                                 .Release();
+  static const auto* table =
+      DispatchTable<P>()
+          .Get("Contrast", Getter(&P::Contrast))
+          .Put("Contrast", Setter(&P::SetContrast))
+          .Get("Brightness", Getter(&P::Brightness))
+          .Put("Brightness", Setter(&P::SetBrightness))
+          .Get("CropLeft", Getter(&P::CropLeft))
+          .Put("CropLeft", Setter(&P::SetCropLeft))
+          .Get("CropRight", Getter(&P::CropRight))
+          .Put("CropRight", Setter(&P::SetCropRight))
+          .Get("CropTop", Getter(&P::CropTop))
+          .Put("CropTop", Setter(&P::SetCropTop))
+          .Get("CropBottom", Getter(&P::CropBottom))
+          .Put("CropBottom", Setter(&P::SetCropBottom))
+          .Method("IncrementContrast",
+                  [](P& p, Args& a) {
+                    p.IncrementContrast(ToDouble(a.Required(0, "Increment")));
+                    return Variant();
+                  })
+          .Method("IncrementBrightness",
+                  [](P& p, Args& a) {
+                    p.IncrementBrightness(ToDouble(a.Required(0, "Increment")));
+                    return Variant();
+                  })
+          .Release();
   return Dispatch(*shape_->instance(), *this, *table, name, kind, args);
 }
 

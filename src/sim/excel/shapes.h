@@ -6,6 +6,7 @@
 #ifndef K57260_SIM_EXCEL_SHAPES_H_
 #define K57260_SIM_EXCEL_SHAPES_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -167,6 +168,9 @@ class SimShapeRange : public xl::ShapeRange {
   void SetLeft(double left);
   void SetTop(double top);
   void SetLockAspectRatio(bool lock);
+  // Turns the shape by `degrees` more (what the recorder writes for a
+  // rotation).
+  void IncrementRotation(double degrees);
 
  private:
   void Enter(std::string_view member);
@@ -196,11 +200,17 @@ class SimPictureFormat : public xl::PictureFormat {
   void SetCropRight(double value);
   void SetCropTop(double value);
   void SetCropBottom(double value);
+  // Changes contrast or brightness by `step`, kept within 0 to 1.
+  void IncrementContrast(double step);
+  void IncrementBrightness(double step);
 
  private:
   PictureSettings& Data(std::string_view member);
-  void Set(std::string_view property, double value, double max,
-           double PictureSettings::*field);
+  // Logs `member`, then sets `field` (the property `property`, from 0 to `max`)
+  // to what `next` makes of its present value.
+  void Set(std::string_view member, std::string_view property, double max,
+           double PictureSettings::*field,
+           const std::function<double(double)>& next);
 
   std::shared_ptr<SimShape> shape_;
 };

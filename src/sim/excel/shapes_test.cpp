@@ -178,7 +178,15 @@ TEST_F(ExcelShapesTest, Picture_LearnerSettings_ReadBackInTheirUnits) {
     EXPECT_EQ(range->Rotation(), r.read);
   }
 
+  range->SetRotation(90);
+  range->IncrementRotation(300);
+  EXPECT_EQ(range->Rotation(), 30.0f);
+
   auto format = range->PictureFormat().As<SimPictureFormat>();
+  format->IncrementContrast(0.75);
+  EXPECT_EQ(format->Contrast(), 1.0f);  // kept within 0 to 1
+  format->IncrementBrightness(-0.25);
+  EXPECT_EQ(format->Brightness(), 0.25f);
   format->SetContrast(0.7);
   format->SetBrightness(0.3);
   format->SetCropLeft(12.5);
