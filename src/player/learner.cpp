@@ -1,5 +1,6 @@
 #include "player/learner.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -57,17 +58,44 @@ class ApplicationFolder : public macros::MacroHost {
   SimApplication& app_;
 };
 
-// Runs one procedure made of the learner's text on the application.
-automation::Variant RunProcedure(SimApplication& app, const std::string& code,
-                                 int line_offset) {
-  macros::Project project;
+// The procedures the learner's text is wrapped in, and how far the wrapper
+// shifts the text's first line: its lines, and the columns of that line.
+struct Wrapped {
+  std::string code;
+  int line_offset = 1;
+  int column_offset = 0;
+};
+
+Wrapped StatementsProcedure(const std::string& statements) {
+  return {std::string("Sub ") + kStepProcedure + "()\n" + statements +
+              "\nEnd Sub\n",
+          1, 0};
+}
+
+Wrapped ExpressionProcedure(const std::string& expression) {
+  const std::string assignment = std::string(kStepProcedure) + " = ";
+  return {std::string("Function ") + kStepProcedure + "()\n" + assignment +
+              expression + "\nEnd Function\n",
+          1, static_cast<int>(assignment.size())};
+}
+
+macros::Module ParseWrapped(const Wrapped& wrapped) {
   try {
-    project.modules.push_back(macros::ParseModule(code, "Learner"));
+    return macros::ParseModule(wrapped.code, "Learner");
   } catch (const macros::SyntaxError& e) {
-    // Positions are told in the learner's own lines, not in the wrapper's.
-    throw macros::SyntaxError(
-        {e.position().line - line_offset, e.position().column}, e.message());
+    // Positions are told in the learner's own text, not in the wrapper's.
+    macros::Position p = e.position();
+    p.line -= wrapped.line_offset;
+    if (p.line == 1) p.column = std::max(1, p.column - wrapped.column_offset);
+    p.line = std::max(1, p.line);
+    throw macros::SyntaxError(p, e.message());
   }
+}
+
+// Runs the learner's wrapped text on the application.
+automation::Variant RunWrapped(SimApplication& app, const Wrapped& wrapped) {
+  macros::Project project;
+  project.modules.push_back(ParseWrapped(wrapped));
   const macros::Module& module = project.modules.front();
   ApplicationFolder folder(app);
   macros::Interpreter interpreter(folder);
@@ -129,6 +157,14 @@ struct Learner::Recording {
   }
 };
 
+void CheckStatements(const std::string& statements) {
+  ParseWrapped(StatementsProcedure(statements));
+}
+
+void CheckExpression(const std::string& expression) {
+  ParseWrapped(ExpressionProcedure(expression));
+}
+
 const std::vector<UiAction>& UiActions() {
   static const std::vector<UiAction> actions = {
       {"dialog", "<title>",
@@ -169,20 +205,13 @@ std::shared_ptr<SimApplication> Learner::RequireExcel() {
 
 void Learner::Run(const std::string& statements) {
   std::shared_ptr<SimApplication> app = RequireExcel();
-  RunProcedure(*app,
-               std::string("Sub ") + kStepProcedure + "()\n" + statements +
-                   "\nEnd Sub\n",
-               1);
+  RunWrapped(*app, StatementsProcedure(statements));
   Record(statements);
 }
 
 automation::Variant Learner::Evaluate(const std::string& expression) {
   std::shared_ptr<SimApplication> app = RequireExcel();
-  return RunProcedure(*app,
-                      std::string("Function ") + kStepProcedure + "()\n" +
-                          kStepProcedure + " = " + expression +
-                          "\nEnd Function\n",
-                      1);
+  return RunWrapped(*app, ExpressionProcedure(expression));
 }
 
 void Learner::Record(const std::string& statements) {

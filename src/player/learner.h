@@ -36,6 +36,12 @@ struct UiAction {
   const char* help;
 };
 
+// Whether `statements` (the body of a procedure) or `expression` is in the
+// macro language, without running anything. Raise sim::macros::SyntaxError,
+// positions counted in the text given.
+void CheckStatements(const std::string& statements);
+void CheckExpression(const std::string& expression);
+
 // Every action Act knows, in the order help shows them.
 const std::vector<UiAction>& UiActions();
 

@@ -1,0 +1,63 @@
+// The interactive host of `k57260 play`: one line at a time, a person acts as
+// the learner (statements of the macro language, user-interface actions) and
+// asks for what the host does (check, close, next question, quit). The console
+// borrows the session and the output streams; reading the lines (readline) is
+// the caller's.
+#ifndef K57260_PLAYER_CONSOLE_H_
+#define K57260_PLAYER_CONSOLE_H_
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "automation/error.h"
+#include "player/learner.h"
+#include "player/session.h"
+
+namespace k57260::player {
+
+// An automation error as the host shows it: number, source with its line
+// breaks visible, description, one per line.
+std::string ShowError(const automation::Error& error);
+
+class Console {
+ public:
+  // Results go to `out`, messages and errors to `err`; with `json`, results are
+  // one JSON object per line.
+  Console(Session& session, std::ostream& out, std::ostream& err, bool json);
+
+  // Lays the files of `question` and starts it, as the host's first call.
+  void Start(int32_t question);
+  // Carries out one line. Returns false once the session is over (after quit).
+  bool Execute(const std::string& line);
+  // The input ended: the host quits as if asked.
+  void EndOfInput();
+  // What to prompt with: the question's number, or the macro block's marker.
+  std::string Prompt() const;
+  bool running() const { return running_; }
+
+ private:
+  void Help();
+  void Check();
+  void ShowFiles();
+  void Print(const std::string& expression);
+  void Next(const std::string& argument);
+  void Quit();
+  // Runs a host call or a learner's step, showing what it raises.
+  template <class F>
+  void Guarded(F&& step);
+  void Report(const automation::Error& error);
+
+  Session& session_;
+  Learner learner_;
+  std::ostream& out_;
+  std::ostream& err_;
+  bool json_;
+  bool running_ = true;
+  bool in_macro_ = false;
+  std::string macro_;
+};
+
+}  // namespace k57260::player
+
+#endif  // K57260_PLAYER_CONSOLE_H_

@@ -1,0 +1,460 @@
+#include "player/scenario.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <utility>
+
+#include "player/learner.h"
+#include "sim/macros/syntax_error.h"
+
+namespace k57260::player {
+namespace {
+
+// One word of a step line: a bare word or a quoted string, with the column
+// (1-based, in bytes) where it starts.
+struct Token {
+  std::string text;
+  bool quoted = false;
+  int column = 1;
+};
+
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view TrimBlanks(std::string_view s) {
+  const size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  const size_t last = s.find_last_not_of(kBlanks);
+  return s.substr(first, last - first + 1);
+}
+
+// A fault in the words of a line.
+struct WordError {
+  int column;
+  std::string message;
+};
+
+std::vector<Token> TokenizeWords(std::string_view line, size_t from) {
+  std::vector<Token> tokens;
+  size_t i = from;
+  while (true) {
+    while (i < line.size() && kBlanks.find(line[i]) != std::string::npos) ++i;
+    if (i >= line.size()) return tokens;
+    Token token;
+    token.column = static_cast<int>(i) + 1;
+    if (line[i] != '"') {
+      const size_t end = std::min(line.find_first_of(kBlanks, i), line.size());
+      token.text = std::string(line.substr(i, end - i));
+      i = end;
+    } else {
+      token.quoted = true;
+      ++i;
+      while (true) {
+        if (i >= line.size())
+          throw WordError{token.column, "unterminated string"};
+        const char c = line[i++];
+        if (c == '"') break;
+        if (c != '\\') {
+          token.text += c;
+          continue;
+        }
+        if (i >= line.size())
+          throw WordError{token.column, "unterminated string"};
+        switch (const char e = line[i++]) {
+          case 'n':
+            token.text += '\n';
+            break;
+          case 'r':
+            token.text += '\r';
+            break;
+          case 't':
+            token.text += '\t';
+            break;
+          case '"':
+            token.text += '"';
+            break;
+          case '\\':
+            token.text += '\\';
+            break;
+          default:
+            throw WordError{static_cast<int>(i) - 1,
+                            std::string("unknown escape \\") + e};
+        }
+      }
+      if (i < line.size() && kBlanks.find(line[i]) == std::string::npos)
+        throw WordError{static_cast<int>(i) + 1,
+                        "a blank must follow a string"};
+    }
+    tokens.push_back(std::move(token));
+  }
+}
+
+// Reads the steps of one text, line by line.
+class Parser {
+ public:
+  Parser(std::string_view text, std::string_view file)
+      : file_(file), lines_(SplitLines(text)) {}
+
+  std::vector<Scenario> Parse() {
+    for (index_ = 0; index_ < lines_.size(); ++index_) {
+      const std::string_view line = lines_[index_];
+      const std::string_view trimmed = TrimBlanks(line);
+      if (trimmed.empty() || trimmed.front() == '#') continue;
+      ParseLine(line);
+    }
+    CheckLastHasSteps();
+    return std::move(scenarios_);
+  }
+
+ private:
+  static std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) end = text.size();
+      std::string_view line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lines.push_back(line);
+      start = end + 1;
+    }
+    return lines;
+  }
+
+  int LineNumber() const { return static_cast<int>(index_) + 1; }
+
+  [[noreturn]] void Fail(const std::string& message, int column = 0) const {
+    throw ScenarioSyntaxError(file_, LineNumber(), column, message);
+  }
+
+  // The words of a line after its keyword.
+  std::vector<Token> Tokenize(std::string_view line, size_t from) const {
+    try {
+      return TokenizeWords(line, from);
+    } catch (const WordError& e) {
+      Fail(e.message, e.column);
+    }
+  }
+
+  void ParseLine(std::string_view line) {
+    const size_t start = line.find_first_not_of(kBlanks);
+    const size_t end =
+        std::min(line.find_first_of(kBlanks, start), line.size());
+    const std::string keyword(line.substr(start, end - start));
+    const std::string_view rest = TrimBlanks(line.substr(end));
+    const size_t rest_start = line.find_first_not_of(kBlanks, end);
+    const int rest_column = rest_start == std::string_view::npos
+                                ? 0
+                                : static_cast<int>(rest_start) + 1;
+    if (keyword == "scenario") {
+      if (rest.empty()) Fail("a scenario needs a name");
+      CheckLastHasSteps();
+      scenarios_.push_back({file_, LineNumber(), std::string(rest), {}});
+      return;
+    }
+    if (scenarios_.empty())
+      Fail("'" + keyword + "' before the first 'scenario' line");
+    const std::vector<Token> args = Tokenize(line, end);
+    if (keyword == "folder") return Add(ParseFolder(args));
+    if (keyword == "init") return Add(ParseInit(args));
+    if (keyword == "check")
+      return Add(HostCall(args, HostStep::Call::kTestePoint));
+    if (keyword == "close") return Add(HostCall(args, HostStep::Call::kFermer));
+    if (keyword == "quit") return Add(HostCall(args, HostStep::Call::kQuitter));
+    if (keyword == "do") return Add(ParseDo(rest, rest_column));
+    if (keyword == "macro") return ParseMacroBlock(args);
+    if (keyword == "ui") return Add(ParseUi(args));
+    if (keyword == "expect") return Add(ParseExpect(args, line));
+    Fail("unknown step '" + keyword +
+         "' (expected scenario, folder, init, check, close, quit, do, macro, "
+         "ui or expect)");
+  }
+
+  void Add(std::variant<FolderStep, InitStep, HostStep, MacroStep, UiStep,
+                        ExpectStep>
+               body) {
+    scenarios_.back().steps.push_back({LineNumber(), std::move(body)});
+  }
+
+  void CheckLastHasSteps() const {
+    if (!scenarios_.empty() && scenarios_.back().steps.empty()) {
+      throw ScenarioSyntaxError(
+          file_, scenarios_.back().line, 0,
+          "scenario '" + scenarios_.back().name + "' has no steps");
+    }
+  }
+
+  void ExpectCount(const std::vector<Token>& args, size_t min, size_t max,
+                   const std::string& usage) const {
+    if (args.size() < min || args.size() > max) Fail("expected " + usage);
+  }
+
+  FolderStep ParseFolder(const std::vector<Token>& args) const {
+    const std::string usage =
+        "'folder missing|read-only <file>' or 'folder leftover <file> [from "
+        "<course file>]'";
+    ExpectCount(args, 2, 4, usage);
+    FolderStep step;
+    step.file = args[1].text;
+    const std::string& kind = args[0].text;
+    if (kind == "missing" || kind == "read-only") {
+      ExpectCount(args, 2, 2, usage);
+      step.kind = kind == "missing" ? FolderStep::Kind::kMissing
+                                    : FolderStep::Kind::kReadOnly;
+    } else if (kind == "leftover") {
+      step.kind = FolderStep::Kind::kLeftover;
+      if (args.size() > 2) {
+        if (args.size() != 4 || args[2].text != "from")
+          Fail("expected " + usage);
+        step.from = args[3].text;
+      }
+    } else {
+      Fail("unknown folder change '" + kind + "' (expected " + usage + ")",
+           args[0].column);
+    }
+    return step;
+  }
+
+  std::optional<int32_t> Number(const Token& token) const {
+    int32_t value = 0;
+    const char* first = token.text.data();
+    const char* last = first + token.text.size();
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    if (token.quoted || ec != std::errc() || ptr != last) return std::nullopt;
+    return value;
+  }
+
+  InitStep ParseInit(const std::vector<Token>& args) const {
+    const std::string usage = "'init <question number> [fresh]'";
+    ExpectCount(args, 1, 2, usage);
+    InitStep step;
+    const std::optional<int32_t> number = Number(args[0]);
+    if (!number)
+      Fail("'" + args[0].text + "' is not a question number", args[0].column);
+    step.question = *number;
+    if (args.size() == 2) {
+      if (args[1].text != "fresh") Fail("expected " + usage, args[1].column);
+      step.fresh = true;
+    }
+    return step;
+  }
+
+  HostStep HostCall(const std::vector<Token>& args, HostStep::Call call) const {
+    if (!args.empty())
+      Fail("unexpected '" + args[0].text + "'", args[0].column);
+    return {call};
+  }
+
+  // Rethrows a macro syntax error at its place in the file.
+  template <class F>
+  void CheckMacro(F&& check, int first_line, int first_column) const {
+    try {
+      check();
+    } catch (const sim::macros::SyntaxError& e) {
+      const int line = first_line + e.position().line - 1;
+      const int column = e.position().line == 1
+                             ? first_column + e.position().column - 1
+                             : e.position().column;
+      throw ScenarioSyntaxError(file_, line, column, e.message());
+    }
+  }
+
+  MacroStep ParseDo(std::string_view rest, int column) const {
+    if (rest.empty()) Fail("'do' needs a statement of the macro language");
+    MacroStep step{std::string(rest)};
+    CheckMacro([&] { CheckStatements(step.statements); }, LineNumber(), column);
+    return step;
+  }
+
+  void ParseMacroBlock(const std::vector<Token>& args) {
+    if (!args.empty())
+      Fail("unexpected '" + args[0].text + "'", args[0].column);
+    const size_t first = index_;
+    std::string statements;
+    while (true) {
+      ++index_;
+      if (index_ >= lines_.size()) {
+        index_ = first;
+        Fail("'macro' without 'end macro'");
+      }
+      if (TrimBlanks(lines_[index_]) == "end macro") break;
+      statements += std::string(lines_[index_]) + "\n";
+    }
+    const size_t end = index_;
+    index_ = first;
+    if (TrimBlanks(statements).find_first_not_of("\n") == std::string::npos)
+      Fail("empty macro block");
+    CheckMacro([&] { CheckStatements(statements); }, LineNumber() + 1, 1);
+    Add(MacroStep{std::move(statements)});
+    index_ = end;
+  }
+
+  UiStep ParseUi(const std::vector<Token>& args) const {
+    if (args.empty()) Fail("'ui' needs an action");
+    const auto& actions = UiActions();
+    const bool known =
+        std::any_of(actions.begin(), actions.end(),
+                    [&](const UiAction& a) { return args[0].text == a.name; });
+    if (!known) Fail("unknown action '" + args[0].text + "'", args[0].column);
+    UiStep step{args[0].text, {}};
+    for (size_t i = 1; i < args.size(); ++i) step.args.push_back(args[i].text);
+    return step;
+  }
+
+  bool Flag(const Token& token) const {
+    if (token.text == "True") return true;
+    if (token.text == "False") return false;
+    Fail("expected True or False, not '" + token.text + "'", token.column);
+  }
+
+  ExpectStep ParseExpect(const std::vector<Token>& args,
+                         std::string_view line) const {
+    if (args.empty()) Fail("'expect' needs what to expect");
+    ExpectStep step;
+    const std::string& what = args[0].text;
+    if (what == "ErreurGenerale" || what == "BravoNuance") {
+      ExpectCount(args, 2, 2, "'expect " + what + " True|False'");
+      step.kind = what == "ErreurGenerale" ? ExpectStep::Kind::kErreurGenerale
+                                           : ExpectStep::Kind::kBravoNuance;
+      step.flag = Flag(args[1]);
+    } else if (what == "CauseErreur") {
+      if (args.size() != 2 || !args[1].quoted)
+        Fail("expected 'expect CauseErreur \"<code>\"'");
+      step.kind = ExpectStep::Kind::kCauseErreur;
+      step.text = args[1].text;
+    } else if (what == "error") {
+      step.kind = ExpectStep::Kind::kError;
+      ParseError(args, step);
+    } else if (what == "no") {
+      if (args.size() != 2 || args[1].text != "error")
+        Fail("expected 'expect no error'");
+      step.kind = ExpectStep::Kind::kNoError;
+    } else if (what == "file") {
+      ExpectCount(args, 3, 3, "'expect file <name> present|absent'");
+      if (args[2].text == "present") {
+        step.kind = ExpectStep::Kind::kFilePresent;
+      } else if (args[2].text == "absent") {
+        step.kind = ExpectStep::Kind::kFileAbsent;
+      } else {
+        Fail("expected present or absent, not '" + args[2].text + "'",
+             args[2].column);
+      }
+      step.files.push_back(args[1].text);
+    } else if (what == "folder") {
+      step.kind = ExpectStep::Kind::kFolder;
+      ExpectCount(args, 2, SIZE_MAX, "'expect folder empty|<name> ...'");
+      if (!(args.size() == 2 && args[1].text == "empty" && !args[1].quoted)) {
+        for (size_t i = 1; i < args.size(); ++i)
+          step.files.push_back(args[i].text);
+      }
+    } else if (what == "that") {
+      step.kind = ExpectStep::Kind::kThat;
+      const int column = args.size() > 1 ? args[1].column : 0;
+      if (column == 0) Fail("'expect that' needs an expression");
+      step.text = std::string(TrimBlanks(line.substr(column - 1)));
+      CheckMacro([&] { CheckExpression(step.text); }, LineNumber(), column);
+    } else {
+      Fail("unknown expectation '" + what +
+               "' (expected ErreurGenerale, CauseErreur, BravoNuance, error, "
+               "no error, file, folder or that)",
+           args[0].column);
+    }
+    return step;
+  }
+
+  void ParseError(const std::vector<Token>& args, ExpectStep& step) const {
+    const std::string usage =
+        "'expect error <number> [source \"<text>\"] [description \"<text>\"]'";
+    if (args.size() < 2) Fail("expected " + usage);
+    const std::optional<int32_t> number = Number(args[1]);
+    if (!number)
+      Fail("'" + args[1].text + "' is not an error number", args[1].column);
+    step.number = *number;
+    for (size_t i = 2; i < args.size(); i += 2) {
+      const Token& name = args[i];
+      if (i + 1 >= args.size() || !args[i + 1].quoted)
+        Fail("expected a quoted text after '" + name.text + "'", name.column);
+      std::optional<std::string>* field = nullptr;
+      if (name.text == "source") field = &step.source;
+      if (name.text == "description") field = &step.description;
+      if (!field || field->has_value()) Fail("expected " + usage, name.column);
+      *field = args[i + 1].text;
+    }
+  }
+
+  std::string file_;
+  std::vector<std::string_view> lines_;
+  size_t index_ = 0;
+  std::vector<Scenario> scenarios_;
+};
+
+}  // namespace
+
+ScenarioSyntaxError::ScenarioSyntaxError(const std::string& file, int line,
+                                         int column, const std::string& message)
+    : std::runtime_error(file + ":" + std::to_string(line) + ":" +
+                         (column > 0 ? std::to_string(column) + ":" : "") +
+                         " " + message),
+      line_(line),
+      column_(column),
+      message_(message) {}
+
+std::vector<Scenario> ParseScenarios(std::string_view text,
+                                     std::string_view file) {
+  return Parser(text, file).Parse();
+}
+
+std::vector<Scenario> ReadScenarioFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScenarioSyntaxError(path, 0, 0, "cannot be read");
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  if (in.bad()) throw ScenarioSyntaxError(path, 0, 0, "cannot be read");
+  return ParseScenarios(text, path);
+}
+
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '\n':
+        quoted += "\\n";
+        break;
+      case '\r':
+        quoted += "\\r";
+        break;
+      case '\t':
+        quoted += "\\t";
+        break;
+      case '"':
+        quoted += "\\\"";
+        break;
+      case '\\':
+        quoted += "\\\\";
+        break;
+      default:
+        quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::vector<std::string> SplitWords(std::string_view text) {
+  std::vector<std::string> words;
+  try {
+    for (Token& token : TokenizeWords(text, 0))
+      words.push_back(std::move(token.text));
+  } catch (const WordError& e) {
+    throw std::invalid_argument("column " + std::to_string(e.column) + ": " +
+                                e.message);
+  }
+  return words;
+}
+
+std::string DescribeError(const automation::Error& error) {
+  return "error " + std::to_string(error.number()) + " source " +
+         Quoted(error.source()) + " description " + Quoted(error.description());
+}
+
+}  // namespace k57260::player

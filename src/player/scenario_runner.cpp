@@ -1,0 +1,369 @@
+#include "player/scenario_runner.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "automation/error.h"
+#include "automation/variant.h"
+#include "player/learner.h"
+#include "player/session.h"
+#include "sim/macros/syntax_error.h"
+
+namespace k57260::player {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first difference found; it ends the scenario.
+struct Difference {
+  std::string message;
+};
+
+std::string Flag(bool b) { return b ? "True" : "False"; }
+
+std::string QuotedList(const std::vector<std::string>& names) {
+  if (names.empty()) return "nothing";
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : " ") + Quoted(name);
+  return text;
+}
+
+std::string StepName(const Step& step) {
+  struct Namer {
+    std::string operator()(const FolderStep&) const { return "folder"; }
+    std::string operator()(const InitStep& s) const {
+      return "init " + std::to_string(s.question);
+    }
+    std::string operator()(const HostStep& s) const {
+      switch (s.call) {
+        case HostStep::Call::kTestePoint:
+          return "check";
+        case HostStep::Call::kFermer:
+          return "close";
+        case HostStep::Call::kQuitter:
+          return "quit";
+      }
+      return "";
+    }
+    std::string operator()(const MacroStep&) const { return "the statements"; }
+    std::string operator()(const UiStep& s) const { return "ui " + s.action; }
+    std::string operator()(const ExpectStep&) const { return "expect"; }
+  };
+  return std::visit(Namer{}, step.body);
+}
+
+class ScenarioRun {
+ public:
+  ScenarioRun(const Scenario& scenario, const RunOptions& options)
+      : scenario_(scenario),
+        session_({.course_folder = options.course_folder}),
+        learner_(session_) {}
+
+  void Play() {
+    for (const Step& step : scenario_.steps) {
+      line_ = step.line;
+      if (const auto* e = std::get_if<ExpectStep>(&step.body)) {
+        Check(*e);
+      } else if (const auto* f = std::get_if<FolderStep>(&step.body)) {
+        folder_changes_.push_back(*f);
+      } else {
+        Act(step);
+      }
+    }
+    line_ = 0;
+    CheckNothingUnexpected();
+  }
+
+ private:
+  [[noreturn]] void Differ(const std::string& message) const {
+    throw Difference{(line_ > 0 ? "line " + std::to_string(line_) + ": " : "") +
+                     message};
+  }
+
+  // A step that raised must be followed by the expectation of its error before
+  // the next step acts.
+  void CheckNothingUnexpected() {
+    if (last_error_ && !last_checked_) {
+      line_ = last_step_line_;
+      Differ(last_step_ + " raised " + DescribeError(*last_error_) +
+             " and no 'expect error' follows");
+    }
+  }
+
+  std::string LastStep() const {
+    return last_step_ + " (line " + std::to_string(last_step_line_) + ")";
+  }
+
+  void Act(const Step& step) {
+    CheckNothingUnexpected();
+    last_step_ = StepName(step);
+    last_step_line_ = step.line;
+    last_error_.reset();
+    last_checked_ = false;
+    try {
+      Perform(step);
+    } catch (const automation::Error& e) {
+      last_error_ = e;
+    } catch (const StepError& e) {
+      Differ(e.what());
+    } catch (const sim::macros::SyntaxError& e) {
+      Differ(e.what());
+    }
+  }
+
+  void Perform(const Step& step) {
+    if (const auto* init = std::get_if<InitStep>(&step.body)) {
+      try {
+        session_.LayFiles(init->question);
+        ApplyFolderChanges(init->question);
+      } catch (const std::runtime_error& e) {
+        Differ(e.what());  // the course lacks a file, the folder refuses one
+      }
+      session_.InitQuestion(init->question, init->fresh);
+    } else if (const auto* host = std::get_if<HostStep>(&step.body)) {
+      switch (host->call) {
+        case HostStep::Call::kTestePoint:
+          return session_.TestePoint();
+        case HostStep::Call::kFermer:
+          return session_.Fermer();
+        case HostStep::Call::kQuitter:
+          return session_.Quitter();
+      }
+    } else if (const auto* macro = std::get_if<MacroStep>(&step.body)) {
+      learner_.Run(macro->statements);
+    } else if (const auto* ui = std::get_if<UiStep>(&step.body)) {
+      learner_.Act(ui->action, ui->args);
+    }
+  }
+
+  void ApplyFolderChanges(int32_t question) {
+    std::vector<FolderStep> changes = std::move(folder_changes_);
+    folder_changes_.clear();
+    for (const FolderStep& change : changes) {
+      const fs::path target = session_.LearnerFolder() + change.file;
+      switch (change.kind) {
+        case FolderStep::Kind::kMissing:
+          if (!fs::remove(target))
+            Differ("folder missing: the learner folder has no " + change.file);
+          break;
+        case FolderStep::Kind::kReadOnly:
+          if (!fs::exists(target))
+            Differ("folder read-only: the learner folder has no " +
+                   change.file);
+          fs::permissions(target, fs::perms::owner_write,
+                          fs::perm_options::remove);
+          break;
+        case FolderStep::Kind::kLeftover: {
+          std::string from = change.from;
+          if (from.empty()) {
+            const std::vector<Fichier> files =
+                ExerciseFiles(session_.platform(), question);
+            if (files.empty())
+              Differ("folder leftover: question " + std::to_string(question) +
+                     " has no file to copy; name one with 'from'");
+            from = files.front().NomSource;
+          }
+          const fs::path source = session_.CourseFolder() + from;
+          if (!fs::is_regular_file(source))
+            Differ("folder leftover: the course has no file " + from);
+          fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+          break;
+        }
+      }
+    }
+  }
+
+  // Reads a property of the module; an error in the read is a difference.
+  template <class T>
+  T Read(const std::string& property, const std::function<T()>& read) {
+    try {
+      return read();
+    } catch (const automation::Error& e) {
+      Differ("reading " + property + " raised " + DescribeError(e));
+    }
+  }
+
+  void Check(const ExpectStep& e) {
+    host::AbstractModule& m = session_.module();
+    switch (e.kind) {
+      case ExpectStep::Kind::kErreurGenerale:
+      case ExpectStep::Kind::kBravoNuance: {
+        const bool general = e.kind == ExpectStep::Kind::kErreurGenerale;
+        const std::string name = general ? "ErreurGenerale" : "BravoNuance";
+        const bool value = Read<bool>(name, [&] {
+          return general ? m.ErreurGenerale() : m.BravoNuance();
+        });
+        if (value != e.flag)
+          Differ(name + " is " + Flag(value) + ", expected " + Flag(e.flag));
+        return;
+      }
+      case ExpectStep::Kind::kCauseErreur: {
+        const std::string value =
+            Read<std::string>("CauseErreur", [&] { return m.CauseErreur(); });
+        if (value != e.text)
+          Differ("CauseErreur is " + Quoted(value) + ", expected " +
+                 Quoted(e.text));
+        return;
+      }
+      case ExpectStep::Kind::kError:
+        return CheckError(e);
+      case ExpectStep::Kind::kNoError:
+        if (last_error_)
+          Differ("expected no error, but " + LastStep() + " raised " +
+                 DescribeError(*last_error_));
+        return;
+      case ExpectStep::Kind::kFilePresent:
+      case ExpectStep::Kind::kFileAbsent: {
+        const bool want = e.kind == ExpectStep::Kind::kFilePresent;
+        const bool present =
+            fs::exists(session_.LearnerFolder() + e.files.front());
+        if (present != want)
+          Differ(Quoted(e.files.front()) + " is " +
+                 (present ? "present in" : "absent from") +
+                 " the learner folder, expected " +
+                 (want ? "present" : "absent"));
+        return;
+      }
+      case ExpectStep::Kind::kFolder: {
+        std::vector<std::string> names;
+        for (const auto& entry :
+             fs::directory_iterator(session_.LearnerFolder()))
+          names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> want = e.files;
+        std::sort(want.begin(), want.end());
+        if (names != want)
+          Differ("the learner folder holds " + QuotedList(names) +
+                 ", expected " + QuotedList(want));
+        return;
+      }
+      case ExpectStep::Kind::kThat:
+        return CheckThat(e.text);
+    }
+  }
+
+  void CheckError(const ExpectStep& e) {
+    std::string expected = "error " + std::to_string(e.number);
+    if (e.source) expected += " source " + Quoted(*e.source);
+    if (e.description) expected += " description " + Quoted(*e.description);
+    if (!last_error_) {
+      Differ(
+          "expected " + expected + ", but " +
+          (last_step_.empty() ? "no step ran" : LastStep() + " raised none"));
+    }
+    last_checked_ = true;
+    const automation::Error& got = *last_error_;
+    if (got.number() != e.number || (e.source && got.source() != *e.source) ||
+        (e.description && got.description() != *e.description))
+      Differ(LastStep() + " raised " + DescribeError(got) + ", expected " +
+             expected);
+  }
+
+  void CheckThat(const std::string& expression) {
+    automation::Variant value;
+    try {
+      value = learner_.Evaluate(expression);
+    } catch (const automation::Error& e) {
+      Differ("evaluating " + expression + " raised " + DescribeError(e));
+    } catch (const StepError& e) {
+      Differ("evaluating " + expression + ": " + e.what());
+    }
+    if (!(value.type() == automation::VarType::kBoolean && value.boolean()))
+      Differ(expression + " is " + automation::DebugString(value) +
+             ", expected True");
+  }
+
+  const Scenario& scenario_;
+  Session session_;
+  Learner learner_;
+  std::vector<FolderStep> folder_changes_;
+  int line_ = 0;
+  // The last step that acted and what it raised.
+  std::string last_step_;
+  int last_step_line_ = 0;
+  std::optional<automation::Error> last_error_;
+  bool last_checked_ = true;
+};
+
+}  // namespace
+
+ScenarioResult RunScenario(const Scenario& scenario,
+                           const RunOptions& options) {
+  try {
+    ScenarioRun run(scenario, options);
+    run.Play();
+    return {true, ""};
+  } catch (const Difference& d) {
+    return {false, d.message};
+  } catch (const automation::Error& e) {
+    return {false, "the desktop raised " + DescribeError(e)};
+  } catch (const std::exception& e) {
+    return {false, e.what()};
+  }
+}
+
+std::vector<std::string> CollectScenarioFiles(
+    const std::vector<std::string>& paths) {
+  std::vector<std::string> files;
+  for (const std::string& path : paths) {
+    if (fs::is_directory(path)) {
+      std::vector<std::string> found;
+      for (const auto& entry : fs::recursive_directory_iterator(path)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".scenario")
+          found.push_back(entry.path().string());
+      }
+      std::sort(found.begin(), found.end());
+      files.insert(files.end(), found.begin(), found.end());
+    } else if (fs::exists(path)) {
+      files.push_back(path);
+    } else {
+      throw std::runtime_error(path + ": no such file or folder");
+    }
+  }
+  return files;
+}
+
+RunSummary RunScenarioFiles(const std::vector<std::string>& files,
+                            const RunOptions& options, std::ostream* progress) {
+  RunSummary summary;
+  auto report = [&](ReportLine line) {
+    (line.result.passed ? summary.passed : summary.failed) += 1;
+    if (progress) *progress << FormatReportLine(line) << std::endl;
+    summary.lines.push_back(std::move(line));
+  };
+  for (const std::string& file : files) {
+    std::vector<Scenario> scenarios;
+    try {
+      scenarios = ReadScenarioFile(file);
+    } catch (const ScenarioSyntaxError& e) {
+      report({file, e.line(), "", {false, e.what()}});
+      continue;
+    }
+    for (const Scenario& scenario : scenarios)
+      report(
+          {file, scenario.line, scenario.name, RunScenario(scenario, options)});
+  }
+  return summary;
+}
+
+std::string FormatReportLine(const ReportLine& line) {
+  if (line.name.empty()) return "FAILED  " + line.result.difference;
+  const std::string where =
+      line.file + ":" + std::to_string(line.line) + "  " + line.name;
+  return line.result.passed
+             ? "passed  " + where
+             : "FAILED  " + where + ": " + line.result.difference;
+}
+
+std::string FormatSummary(const RunSummary& summary) {
+  return std::to_string(summary.passed) + " passed, " +
+         std::to_string(summary.failed) + " failed";
+}
+
+}  // namespace k57260::player
