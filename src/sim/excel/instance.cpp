@@ -12,6 +12,14 @@ void Instance::Enter(std::string_view member) {
   ++call_count_;
   calls_.emplace_back(member);
   if (calls_.size() > kLogLimit) calls_.pop_front();
+  for (auto it = events_.begin(); it != events_.end(); ++it) {
+    if (it->first != call_count_) continue;
+    // Taken off first: the event may call into the instance itself.
+    std::function<void()> event = std::move(it->second);
+    events_.erase(it);
+    event();
+    break;
+  }
   CheckAnswering();
   for (const Fault& f : faults_) {
     if (f.call_number ? f.call_number == call_count_ : f.member == member)
@@ -59,7 +67,14 @@ void Instance::FailMember(std::string member, Error error) {
   faults_.push_back({0, std::move(member), std::move(error)});
 }
 
-void Instance::ClearFaults() { faults_.clear(); }
+void Instance::AtCall(int64_t call_number, std::function<void()> event) {
+  events_.emplace_back(call_number, std::move(event));
+}
+
+void Instance::ClearFaults() {
+  faults_.clear();
+  events_.clear();
+}
 
 Error ExcelError(int32_t number) {
   return Error::FromNumber(number, kExcelSource);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "automation/dispatch.h"
@@ -77,6 +79,11 @@ class Instance {
   void FailCall(int64_t call_number, automation::Error error);
   // Every call of `member` (as logged) fails with `error`.
   void FailMember(std::string member, automation::Error error);
+  // Before the call numbered `call_number` is answered, `event` runs once (the
+  // process dies, the learner starts typing, at an exact point of a sequence);
+  // that call then meets the state the event left.
+  void AtCall(int64_t call_number, std::function<void()> event);
+  // Removes the faults and the events still to come.
   void ClearFaults();
 
  private:
@@ -92,6 +99,7 @@ class Instance {
   int64_t call_count_ = 0;
   std::deque<std::string> calls_;
   std::vector<Fault> faults_;
+  std::vector<std::pair<int64_t, std::function<void()>>> events_;
 };
 
 // Errors of the simulated spreadsheet, all with the source kExcelSource.
