@@ -2,7 +2,7 @@
 # Installs the Debian packages the project builds with, only those that are missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libpugixml-dev libicu-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libcli11-dev libreadline-dev clang libclang-rt-dev)
+          libbenchmark-dev libcli11-dev libreadline-dev libssl-dev clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

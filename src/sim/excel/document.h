@@ -109,7 +109,7 @@ struct SheetData {
       cells;  // only cells that hold a value, formula, comment or link
   std::vector<LockRun> lock_runs;
   bool protected_contents = false;
-  std::string protection_password;  // empty: protected without password
+  std::string protection_password;  // a password digest; empty: no password
   std::vector<ShapeData> shapes;    // in z-order, first at the back
 };
 
@@ -147,7 +147,7 @@ struct WorkbookData {
   int32_t active_sheet = 0;       // 0-based index into sheets
   bool protect_structure = false;
   bool protect_windows = false;
-  std::string password;  // the open password; empty: none
+  std::string password;  // the open password's digest; empty: none
   std::string
       structure_password;  // protects structure and windows; empty: none
   bool shared = false;     // shared between several users (MultiUserEditing)

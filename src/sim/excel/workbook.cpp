@@ -5,6 +5,7 @@
 #include "automation/strings.h"
 #include "sim/excel/watches.h"
 #include "sim/excel/worksheet.h"
+#include "sim/security/password_digest.h"
 #include "sim/workbook_file/workbook_file.h"
 
 namespace sim::excel {
@@ -457,7 +458,7 @@ void SimWorkbook::ExclusiveAccess() {
 
 void SimWorkbook::SetPassword(const std::string& password) {
   Enter("Workbook.Password=");
-  rest_.password = password;
+  rest_.password = security::DigestPassword(password);
   Touch();
 }
 
@@ -467,15 +468,14 @@ void SimWorkbook::Protect(std::optional<std::string> password,
   Enter("Workbook.Protect");
   rest_.protect_structure = structure.value_or(false);
   rest_.protect_windows = windows.value_or(false);
-  rest_.structure_password = password.value_or("");
+  rest_.structure_password = security::DigestPassword(password.value_or(""));
   Touch();
 }
 
 void SimWorkbook::Unprotect(std::optional<std::string> password) {
   Enter("Workbook.Unprotect");
   if (!rest_.protect_structure && !rest_.protect_windows) return;
-  if (!rest_.structure_password.empty() &&
-      password.value_or("") != rest_.structure_password)
+  if (!security::PasswordOpens(rest_.structure_password, password.value_or("")))
     throw ExcelError1004(std::string(kWrongPassword));
   rest_.protect_structure = false;
   rest_.protect_windows = false;

@@ -1,3 +1,4 @@
+#include "sim/security/password_digest.h"
 #include "sim/excel/workbook.h"
 
 #include <gtest/gtest.h>
@@ -232,7 +233,9 @@ TEST_F(ExcelWorkbookFilesTest,
   EXPECT_EQ(shell_.locks().count(Path("Facture.xls")), 0u);
   WorkbookData saved = workbook_file::Read(Path("Copie.xls"));
   EXPECT_EQ(saved.sheets[0].cells.at({7, 4}).value, Variant(5100047195.0));
-  EXPECT_EQ(saved.password, "secret");
+  // Only a digest of the password is kept, in memory and in the file.
+  EXPECT_TRUE(security::PasswordOpens(saved.password, "secret"));
+  EXPECT_EQ(saved.password.find("secret"), std::string::npos);
   EXPECT_TRUE(saved.shared);
   EXPECT_TRUE(book->HasPassword());
   EXPECT_TRUE(book->MultiUserEditing());

@@ -8,6 +8,7 @@
 #include "sim/excel/shapes.h"
 #include "sim/excel/watches.h"
 #include "sim/excel/workbook.h"
+#include "sim/security/password_digest.h"
 
 namespace sim::excel {
 
@@ -198,8 +199,7 @@ void SimWorksheet::Activate() {
 void SimWorksheet::Unprotect(std::optional<std::string> password) {
   Enter("Unprotect");
   if (!data_.protected_contents) return;
-  if (!data_.protection_password.empty() &&
-      password.value_or("") != data_.protection_password)
+  if (!security::PasswordOpens(data_.protection_password, password.value_or("")))
     throw ExcelError1004(std::string(kWrongPassword));
   data_.protected_contents = false;
   data_.protection_password.clear();
@@ -210,7 +210,7 @@ void SimWorksheet::Protect(std::optional<std::string> password) {
   Enter("Protect");
   if (data_.protected_contents) return;
   data_.protected_contents = true;
-  data_.protection_password = password.value_or("");
+  data_.protection_password = security::DigestPassword(password.value_or(""));
   Touch();
 }
 

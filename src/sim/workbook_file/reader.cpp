@@ -17,12 +17,22 @@
 
 #include "automation/error.h"
 #include "automation/strings.h"
+#include "sim/security/password_digest.h"
 #include "sim/workbook_file/format.h"
 #include "sim/workbook_file/locks.h"
 #include "sim/workbook_file/workbook_file.h"
 
 namespace sim::workbook_file {
 namespace {
+
+// A password as a workbook file holds it: the digest the writer stores, or, in a file a
+// course author wrote by hand, the password itself, which is digested as it is read so that
+// it is never kept in the clear.
+std::string Secret(const std::optional<std::string>& text) {
+  if (!text) return "";
+  if (security::IsPasswordDigest(*text)) return *text;
+  return security::DigestPassword(*text);
+}
 
 using automation::Variant;
 using excel::Area;
@@ -863,7 +873,7 @@ excel::SheetData Reader::ReadWorksheet(pugi::xml_node node) {
       Once(child, extension_seen);
       CheckAttributes(child, {"ProtectionPassword"});
       sheet.protection_password =
-          Text(child, {}, "ProtectionPassword", kMaxName).value_or("");
+          Secret(Text(child, {}, "ProtectionPassword", kMaxName));
       ReadShapes(child, sheet);
     }
   }
@@ -890,7 +900,7 @@ excel::SheetData Reader::ReadChartSheet(pugi::xml_node node) {
   at_.sheet = sheet.name;
   sheet.protected_contents = Flag(node, {}, "Protected").value_or(false);
   sheet.protection_password =
-      Text(node, {}, "ProtectionPassword", kMaxName).value_or("");
+      Secret(Text(node, {}, "ProtectionPassword", kMaxName));
   ReadShapes(node, sheet);
   at_ = {};
   return sheet;
@@ -1306,9 +1316,9 @@ void Reader::ReadWorkbookOptions(pugi::xml_node node,
                                  excel::WorkbookData& book) const {
   CheckAttributes(node, {"Password", "StructurePassword", "Shared",
                          "ListChangesOnNewSheet"});
-  book.password = Text(node, {}, "Password", kMaxName).value_or("");
+  book.password = Secret(Text(node, {}, "Password", kMaxName));
   book.structure_password =
-      Text(node, {}, "StructurePassword", kMaxName).value_or("");
+      Secret(Text(node, {}, "StructurePassword", kMaxName));
   book.shared = Flag(node, {}, "Shared").value_or(false);
   book.list_changes_on_new_sheet =
       Flag(node, {}, "ListChangesOnNewSheet").value_or(false);

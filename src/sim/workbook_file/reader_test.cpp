@@ -7,6 +7,7 @@
 
 #include "automation/error_testing.h"
 #include "sim/workbook_file/workbook_file.h"
+#include "sim/security/password_digest.h"
 #include "sim/workbook_file/workbook_file_testing.h"
 
 namespace sim::workbook_file {
@@ -74,7 +75,7 @@ TEST(WorkbookReaderTest, Parse_WorksheetsAndChartSheets_TabOrderKept) {
     EXPECT_EQ(book.sheets[i].kind, expected[i].second);
   }
   EXPECT_TRUE(book.sheets[1].protected_contents);
-  EXPECT_EQ(book.sheets[1].protection_password, "kap");
+  EXPECT_TRUE(security::PasswordOpens(book.sheets[1].protection_password, "kap"));
   EXPECT_EQ(book.active_sheet, 0);
 }
 
@@ -290,7 +291,8 @@ TEST(WorkbookReaderTest, Parse_SheetProtection_EitherPlaceProtects) {
         "<ProtectObjects>False</ProtectObjects></WorksheetOptions>"
         "<k:Sheet ProtectionPassword=\"secret\"/></Worksheet>");
     EXPECT_EQ(book.sheets.at(0).protected_contents, expected);
-    EXPECT_EQ(book.sheets.at(0).protection_password, "secret");
+    EXPECT_TRUE(
+        security::PasswordOpens(book.sheets.at(0).protection_password, "secret"));
   }
 }
 
@@ -314,8 +316,8 @@ TEST(WorkbookReaderTest,
   EXPECT_EQ(book.active_sheet, 1);
   EXPECT_TRUE(book.protect_structure);
   EXPECT_FALSE(book.protect_windows);
-  EXPECT_EQ(book.password, "kap814");
-  EXPECT_EQ(book.structure_password, "kap");
+  EXPECT_TRUE(security::PasswordOpens(book.password, "kap814"));
+  EXPECT_TRUE(security::PasswordOpens(book.structure_password, "kap"));
   EXPECT_TRUE(book.shared);
   EXPECT_TRUE(book.list_changes_on_new_sheet);
 }

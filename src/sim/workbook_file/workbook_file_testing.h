@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "automation/variant.h"
+#include "sim/security/password_digest.h"
 #include "sim/excel/document.h"
 #include "sim/workbook_file/locks.h"
 
@@ -90,7 +91,7 @@ inline excel::WorkbookData SampleWorkbook() {
   facture.cells[Ref("IV65536")].value = Variant("dernière cellule");
   facture.lock_runs = {{Range("B5", "D10"), false}, {Range("C7", "C7"), true}};
   facture.protected_contents = true;
-  facture.protection_password = "mot de passe";
+  facture.protection_password = security::DigestPassword("mot de passe");
   excel::ShapeData picture =
       Shape("Picture 2", excel::ShapeKind::kPicture, 300, 20, 96.5, 48);
   picture.rotation = 15;
@@ -144,8 +145,8 @@ inline excel::WorkbookData SampleWorkbook() {
   book.active_sheet = 3;
   book.protect_structure = true;
   book.protect_windows = true;
-  book.password = "kap814";
-  book.structure_password = "structure";
+  book.password = security::DigestPassword("kap814");
+  book.structure_password = security::DigestPassword("structure");
   book.shared = true;
   book.list_changes_on_new_sheet = true;
   book.properties = {"Facture", "Exercice 818", "KAP", "KAP formation",

@@ -5,6 +5,7 @@
 
 #include "automation/error.h"
 #include "automation/variant.h"
+#include "sim/security/password_digest.h"
 #include "sim/workbook_file/locks.h"
 #include "sim/workbook_file/workbook_file.h"
 #include "sim/workbook_file/workbook_file_testing.h"
@@ -223,7 +224,7 @@ TEST(WorkbookWriterTest, Write_TextsNeedingEscapes_ReadBackExactly) {
     sheet.shapes.back().text = text;
     excel::WorkbookData book = OneSheet(sheet);
     book.modules.push_back({"module1", text});
-    book.password = text;
+    book.password = security::DigestPassword(text);
     testing::ExpectSameWorkbook(Parse(Write(book), "Facture.xls"), book);
   }
 }

@@ -1,0 +1,113 @@
+#include "sim/security/password_digest.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "automation/error.h"
+
+namespace sim::security {
+namespace {
+
+constexpr std::string_view kScheme = "pbkdf2-sha256";
+constexpr int kIterations = 20000;
+constexpr size_t kSaltBytes = 16;
+constexpr size_t kHashBytes = 32;
+// A digest read from a file may ask for any work factor; bound it so a crafted
+// file cannot stall the application.
+constexpr int kMaxIterations = 10'000'000;
+
+using Bytes = std::vector<unsigned char>;
+
+std::string Hex(const Bytes& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char b : bytes) {
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+  }
+  return text;
+}
+
+std::optional<Bytes> FromHex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  Bytes bytes(text.size() / 2);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto [end, ec] = std::from_chars(text.data() + 2 * i,
+                                     text.data() + 2 * i + 2, bytes[i], 16);
+    if (ec != std::errc() || end != text.data() + 2 * i + 2)
+      return std::nullopt;
+  }
+  return bytes;
+}
+
+Bytes Derive(std::string_view password, const Bytes& salt, int iterations,
+             size_t length) {
+  Bytes hash(length);
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                        salt.data(), static_cast<int>(salt.size()), iterations,
+                        EVP_sha256(), static_cast<int>(hash.size()),
+                        hash.data()) != 1) {
+    throw automation::InternalError("password digest: key derivation failed");
+  }
+  return hash;
+}
+
+struct Parsed {
+  int iterations = 0;
+  Bytes salt;
+  Bytes hash;
+};
+
+std::optional<Parsed> Parse(std::string_view digest) {
+  std::vector<std::string_view> parts;
+  for (size_t start = 0;;) {
+    const size_t end = digest.find('$', start);
+    parts.push_back(digest.substr(start, end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  if (parts.size() != 4 || parts[0] != kScheme) return std::nullopt;
+  Parsed p;
+  auto [end, ec] = std::from_chars(
+      parts[1].data(), parts[1].data() + parts[1].size(), p.iterations);
+  if (ec != std::errc() || end != parts[1].data() + parts[1].size() ||
+      p.iterations < 1 || p.iterations > kMaxIterations) {
+    return std::nullopt;
+  }
+  auto salt = FromHex(parts[2]);
+  auto hash = FromHex(parts[3]);
+  if (!salt || !hash || salt->empty() || hash->empty()) return std::nullopt;
+  p.salt = std::move(*salt);
+  p.hash = std::move(*hash);
+  return p;
+}
+
+}  // namespace
+
+std::string DigestPassword(std::string_view password) {
+  if (password.empty()) return "";
+  Bytes salt(kSaltBytes);
+  if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
+    throw automation::InternalError("password digest: no random bytes");
+  }
+  return std::string(kScheme) + "$" + std::to_string(kIterations) + "$" +
+         Hex(salt) + "$" + Hex(Derive(password, salt, kIterations, kHashBytes));
+}
+
+bool PasswordOpens(std::string_view digest, std::string_view password) {
+  if (digest.empty()) return true;
+  const std::optional<Parsed> p = Parse(digest);
+  if (!p) return false;
+  const Bytes hash = Derive(password, p->salt, p->iterations, p->hash.size());
+  return CRYPTO_memcmp(hash.data(), p->hash.data(), hash.size()) == 0;
+}
+
+bool IsPasswordDigest(std::string_view text) { return Parse(text).has_value(); }
+
+}  // namespace sim::security
