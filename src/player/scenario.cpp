@@ -163,13 +163,14 @@ class Parser {
       return Add(HostCall(args, HostStep::Call::kTestePoint));
     if (keyword == "close") return Add(HostCall(args, HostStep::Call::kFermer));
     if (keyword == "quit") return Add(HostCall(args, HostStep::Call::kQuitter));
+    if (keyword == "read") return Add(ParseRead(args));
     if (keyword == "do") return Add(ParseDo(rest, rest_column));
     if (keyword == "macro") return ParseMacroBlock(args);
     if (keyword == "ui") return Add(ParseUi(args));
     if (keyword == "expect") return Add(ParseExpect(args, line));
     Fail("unknown step '" + keyword +
-         "' (expected scenario, folder, init, check, close, quit, do, macro, "
-         "ui or expect)");
+         "' (expected scenario, folder, init, check, close, quit, read, do, "
+         "macro, ui or expect)");
   }
 
   void Add(std::variant<FolderStep, InitStep, HostStep, MacroStep, UiStep,
@@ -245,6 +246,30 @@ class Parser {
     if (!args.empty())
       Fail("unexpected '" + args[0].text + "'", args[0].column);
     return {call};
+  }
+
+  HostStep ParseRead(const std::vector<Token>& args) const {
+    ExpectCount(args, 1, 1,
+                "'read ErreurGenerale|CauseErreur|BravoNuance|Complement'");
+    const std::string& p = args[0].text;
+    if (p != "ErreurGenerale" && p != "CauseErreur" && p != "BravoNuance" &&
+        p != "Complement")
+      Fail("unknown property '" + p +
+               "' (expected ErreurGenerale, CauseErreur, BravoNuance or "
+               "Complement)",
+           args[0].column);
+    return {HostStep::Call::kRead, p};
+  }
+
+  // One word of a closed set, or a fault naming the set.
+  std::string OneOf(const Token& token,
+                    const std::vector<std::string>& words) const {
+    std::string names;
+    for (const std::string& w : words) {
+      if (token.text == w && !token.quoted) return w;
+      names += (names.empty() ? "" : ", ") + w;
+    }
+    Fail("expected " + names + ", not '" + token.text + "'", token.column);
   }
 
   // Rethrows a macro syntax error at its place in the file.
@@ -349,6 +374,19 @@ class Parser {
         for (size_t i = 1; i < args.size(); ++i)
           step.files.push_back(args[i].text);
       }
+    } else if (what == "Complement") {
+      ExpectCount(args, 2, 2, "'expect Complement empty|Nothing'");
+      step.kind = ExpectStep::Kind::kComplement;
+      step.flag = OneOf(args[1], {"empty", "Nothing"}) == "empty";
+    } else if (what == "spreadsheet") {
+      ExpectCount(args, 2, 2, "'expect spreadsheet running|stopped|minimised'");
+      step.kind = ExpectStep::Kind::kSpreadsheet;
+      step.text = OneOf(args[1], {"running", "stopped", "minimised"});
+    } else if (what == "window") {
+      ExpectCount(args, 3, 3, "'expect window <title or class> open|closed'");
+      step.kind = ExpectStep::Kind::kWindow;
+      step.text = args[1].text;
+      step.flag = OneOf(args[2], {"open", "closed"}) == "open";
     } else if (what == "that") {
       step.kind = ExpectStep::Kind::kThat;
       const int column = args.size() > 1 ? args[1].column : 0;
@@ -357,8 +395,9 @@ class Parser {
       CheckMacro([&] { CheckExpression(step.text); }, LineNumber(), column);
     } else {
       Fail("unknown expectation '" + what +
-               "' (expected ErreurGenerale, CauseErreur, BravoNuance, error, "
-               "no error, file, folder or that)",
+               "' (expected ErreurGenerale, CauseErreur, BravoNuance, "
+               "Complement, "
+               "error, no error, file, folder, spreadsheet, window or that)",
            args[0].column);
     }
     return step;

@@ -41,10 +41,13 @@ struct InitStep {
   bool fresh = false;
 };
 
-// A host call without arguments.
+// A host call without arguments, or the read of a property of the module
+// (whose error an `expect error` can then check).
 struct HostStep {
-  enum class Call { kTestePoint, kFermer, kQuitter };
+  enum class Call { kTestePoint, kFermer, kQuitter, kRead };
   Call call = Call::kTestePoint;
+  std::string property;  // kRead: ErreurGenerale, CauseErreur, BravoNuance or
+                         // Complement
 };
 
 // Statements of the macro language, run on the learner's spreadsheet.
@@ -69,6 +72,9 @@ struct ExpectStep {
     kFileAbsent,      // files[0]
     kFolder,          // files: exactly these names in the learner folder
     kThat,            // text: a macro expression that must be True
+    kComplement,      // flag: an empty list (true) or Nothing (false)
+    kSpreadsheet,     // text: "running", "stopped" or "minimised"
+    kWindow,          // text: a title or window class; flag: open
   };
   Kind kind = Kind::kErreurGenerale;
   bool flag = false;

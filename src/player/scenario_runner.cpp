@@ -48,6 +48,8 @@ std::string StepName(const Step& step) {
           return "close";
         case HostStep::Call::kQuitter:
           return "quit";
+        case HostStep::Call::kRead:
+          return "read " + s.property;
       }
       return "";
     }
@@ -134,12 +136,22 @@ class ScenarioRun {
           return session_.Fermer();
         case HostStep::Call::kQuitter:
           return session_.Quitter();
+        case HostStep::Call::kRead:
+          return ReadProperty(host->property);
       }
     } else if (const auto* macro = std::get_if<MacroStep>(&step.body)) {
       learner_.Run(macro->statements);
     } else if (const auto* ui = std::get_if<UiStep>(&step.body)) {
       learner_.Act(ui->action, ui->args);
     }
+  }
+
+  void ReadProperty(const std::string& property) {
+    host::AbstractModule& m = session_.module();
+    if (property == "ErreurGenerale") m.ErreurGenerale();
+    if (property == "CauseErreur") m.CauseErreur();
+    if (property == "BravoNuance") m.BravoNuance();
+    if (property == "Complement") m.Complement();
   }
 
   void ApplyFolderChanges(int32_t question) {
@@ -245,6 +257,23 @@ class ScenarioRun {
       }
       case ExpectStep::Kind::kThat:
         return CheckThat(e.text);
+      case ExpectStep::Kind::kComplement: {
+        const automation::Ref<host::ComplementInfo> list =
+            Read<automation::Ref<host::ComplementInfo>>(
+                "Complement", [&] { return m.Complement(); });
+        if (list.IsNothing() && e.flag)
+          Differ("Complement is Nothing, expected an empty list");
+        if (!list.IsNothing() && !e.flag)
+          Differ("Complement is a list, expected Nothing");
+        if (!list.IsNothing() && list->count() != 0)
+          Differ("Complement holds " + std::to_string(list->count()) +
+                 " entries, expected none");
+        return;
+      }
+      case ExpectStep::Kind::kSpreadsheet:
+        return CheckSpreadsheet(e.text);
+      case ExpectStep::Kind::kWindow:
+        return CheckWindow(e.text, e.flag);
     }
   }
 
@@ -263,6 +292,32 @@ class ScenarioRun {
         (e.description && got.description() != *e.description))
       Differ(LastStep() + " raised " + DescribeError(got) + ", expected " +
              expected);
+  }
+
+  void CheckSpreadsheet(const std::string& want) {
+    const std::shared_ptr<sim::excel::SimApplication> excel = session_.Excel();
+    std::string state = "stopped";
+    if (excel) {
+      const win32::Hwnd window = excel->main_window();
+      state = window != 0 && session_.desktop().windows().PlacementOf(window) ==
+                                 sim::windows::Placement::kMinimized
+                  ? "minimised"
+                  : "running";
+    }
+    if (state != want && !(want == "running" && state == "minimised"))
+      Differ("the spreadsheet is " + state + ", expected " + want);
+  }
+
+  void CheckWindow(const std::string& name, bool want_open) {
+    sim::windows::WindowManager& windows = session_.desktop().windows();
+    const std::vector<win32::Hwnd>& top = windows.TopLevel();
+    const bool open = std::any_of(top.begin(), top.end(), [&](win32::Hwnd h) {
+      return windows.Title(h) == name || windows.ClassName(h) == name;
+    });
+    if (open != want_open)
+      Differ("the window " + Quoted(name) + " is " +
+             (open ? "open" : "closed") + ", expected " +
+             (want_open ? "open" : "closed"));
   }
 
   void CheckThat(const std::string& expression) {
