@@ -1,0 +1,84 @@
+#include "ratios.h"
+
+#include <cstdio>
+
+namespace k57260::bench {
+namespace {
+
+struct Ratio {
+  std::string label;
+  std::string figure;
+  std::string floor;
+};
+
+std::vector<Ratio>& Ratios() {
+  static std::vector<Ratio> ratios;
+  return ratios;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string Duration(double ns) {
+  char text[32];
+  if (ns >= 1e9) {
+    std::snprintf(text, sizeof text, "%.2f s", ns / 1e9);
+  } else if (ns >= 1e6) {
+    std::snprintf(text, sizeof text, "%.2f ms", ns / 1e6);
+  } else if (ns >= 1e3) {
+    std::snprintf(text, sizeof text, "%.2f us", ns / 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f ns", ns);
+  }
+  return text;
+}
+
+}  // namespace
+
+bool AddRatio(std::string label, std::string figure, std::string floor) {
+  Ratios().push_back({std::move(label), std::move(figure), std::move(floor)});
+  return true;
+}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& run : runs) {
+    if (run.error_occurred) continue;
+    const std::string name = run.run_name.str();
+    const double ns = run.GetAdjustedRealTime() *
+                      benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                      benchmark::GetTimeUnitMultiplier(run.time_unit);
+    // A repeated benchmark is taken at its mean; a single run as it is.
+    if (run.run_type == Run::RT_Iteration) {
+      if (!real_ns_.contains(name) || run.repetitions <= 1) real_ns_[name] = ns;
+    } else if (run.aggregate_name == "mean") {
+      real_ns_[name] = ns;
+    }
+  }
+  ConsoleReporter::ReportRuns(runs);
+}
+
+void RatioReporter::PrintRatios(std::ostream& out) const {
+  out << "\nRatios (real time of the figure over its floor, same run)\n";
+  char line[256];
+  std::snprintf(line, sizeof line, "%-44s %-16s %12s %12s %8s\n", "figure",
+                "case", "time", "floor", "ratio");
+  out << line;
+  for (const Ratio& ratio : Ratios()) {
+    for (const auto& [name, ns] : real_ns_) {
+      if (!StartsWith(name, ratio.figure)) continue;
+      const std::string suffix = name.substr(ratio.figure.size());
+      if (!suffix.empty() && suffix[0] != '/') continue;
+      const auto floor = real_ns_.find(ratio.floor + suffix);
+      if (floor == real_ns_.end() || floor->second <= 0) continue;
+      std::snprintf(line, sizeof line, "%-44s %-16s %12s %12s %8.2f\n",
+                    ratio.label.c_str(),
+                    suffix.empty() ? "-" : suffix.substr(1).c_str(),
+                    Duration(ns).c_str(), Duration(floor->second).c_str(),
+                    ns / floor->second);
+      out << line;
+    }
+  }
+}
+
+}  // namespace k57260::bench
