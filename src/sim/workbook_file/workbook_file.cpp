@@ -4,6 +4,9 @@
 // previous file as it was.
 #include "sim/workbook_file/workbook_file.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,11 +64,21 @@ excel::WorkbookData Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) CannotAccess(path);
   // One byte more than the parser accepts is enough for it to refuse a file
-  // that is too big.
-  std::string content(static_cast<size_t>(kMaxFileBytes) + 1, '\0');
-  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  // that is too big. The file is read in pieces, so that opening a workbook
+  // costs the file's size and not the limit's (a zeroed buffer of the limit
+  // costs tens of milliseconds per workbook).
+  const size_t limit = static_cast<size_t>(kMaxFileBytes) + 1;
+  std::string content;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (!error) content.reserve(std::min<std::uintmax_t>(size, limit));
+  std::array<char, 1 << 16> piece;
+  while (content.size() < limit) {
+    in.read(piece.data(), static_cast<std::streamsize>(
+                              std::min(piece.size(), limit - content.size())));
+    content.append(piece.data(), static_cast<size_t>(in.gcount()));
+    if (!in) break;
+  }
   if (in.bad()) CannotAccess(path);
-  content.resize(static_cast<size_t>(in.gcount()));
   return Parse(content, fs::path(path).filename().string());
 }
 
