@@ -64,19 +64,24 @@ struct Wrapped {
   std::string code;
   int line_offset = 1;
   int column_offset = 0;
+  int lines = 1;  // of the learner's text
 };
+
+int LineCount(const std::string& text) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 Wrapped StatementsProcedure(const std::string& statements) {
   return {std::string("Sub ") + kStepProcedure + "()\n" + statements +
               "\nEnd Sub\n",
-          1, 0};
+          1, 0, LineCount(statements)};
 }
 
 Wrapped ExpressionProcedure(const std::string& expression) {
   const std::string assignment = std::string(kStepProcedure) + " = ";
   return {std::string("Function ") + kStepProcedure + "()\n" + assignment +
               expression + "\nEnd Function\n",
-          1, static_cast<int>(assignment.size())};
+          1, static_cast<int>(assignment.size()), LineCount(expression)};
 }
 
 macros::Module ParseWrapped(const Wrapped& wrapped) {
@@ -84,10 +89,11 @@ macros::Module ParseWrapped(const Wrapped& wrapped) {
     return macros::ParseModule(wrapped.code, "Learner");
   } catch (const macros::SyntaxError& e) {
     // Positions are told in the learner's own text, not in the wrapper's.
+    // A fault the wrapper's last line reveals (a block left open) is told at
+    // the learner's last line.
     macros::Position p = e.position();
-    p.line -= wrapped.line_offset;
+    p.line = std::clamp(p.line - wrapped.line_offset, 1, wrapped.lines);
     if (p.line == 1) p.column = std::max(1, p.column - wrapped.column_offset);
-    p.line = std::max(1, p.line);
     throw macros::SyntaxError(p, e.message());
   }
 }

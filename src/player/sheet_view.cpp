@@ -115,6 +115,7 @@ void PrintGrid(std::ostream& out, const sx::SheetData& data,
   std::string header = std::string(label, ' ');
   for (int c = 1; c <= columns; ++c)
     header += " | " + Fit(sx::ColumnName(c), widths[c]);
+  while (!header.empty() && header.back() == ' ') header.pop_back();
   out << header << "\n";
   for (int r = 1; r <= rows; ++r) {
     std::string line = std::to_string(r);
