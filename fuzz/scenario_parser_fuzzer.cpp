@@ -1,0 +1,53 @@
+// Fuzz target of the scenario parser: any text either parses into scenarios
+// whose steps name lines of the text, or is refused with a ScenarioSyntaxError
+// naming a line of it; nothing else may come out.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/scenario.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "scenario parser: %s\n", what.c_str());
+  std::abort();
+}
+
+// The lines a fault or a step may name: 1 to the last line; a fault found at
+// the end of the text may name the line after it.
+void CheckLine(int line, int last, const std::string& what) {
+  if (line < 1 || line > last + 1) {
+    Fail(what + " names line " + std::to_string(line) + " of a text of " +
+         std::to_string(last) + " lines");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  const int lines =
+      static_cast<int>(std::count(text.begin(), text.end(), '\n')) +
+      (text.empty() || text.back() == '\n' ? 0 : 1);
+  std::vector<k57260::player::Scenario> scenarios;
+  try {
+    scenarios = k57260::player::ParseScenarios(text, "fuzz.scenario");
+  } catch (const k57260::player::ScenarioSyntaxError& e) {
+    CheckLine(e.line(), lines, std::string("the fault '") + e.what() + "'");
+    if (e.column() < 0)
+      Fail("a negative column in '" + std::string(e.what()) + "'");
+    return 0;
+  }
+  for (const k57260::player::Scenario& scenario : scenarios) {
+    CheckLine(scenario.line, lines, "a scenario");
+    for (const k57260::player::Step& step : scenario.steps) {
+      CheckLine(step.line, lines, "a step");
+    }
+  }
+  return 0;
+}
