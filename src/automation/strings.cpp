@@ -1,5 +1,7 @@
 #include "automation/strings.h"
 
+#include <algorithm>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -34,6 +36,14 @@ size_t ByteOffsetOfChar(std::string_view s, int32_t n) {
   return static_cast<size_t>(offset);
 }
 
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  });
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
 }  // namespace
 
 std::string LCase(std::string_view s) {
@@ -65,6 +75,16 @@ int32_t Len(std::string_view s) {
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  // Names are nearly always ASCII, where folding is plain A-Z to a-z, and they
+  // are compared on every lookup (a command bar among a hundred, a sheet, a
+  // workbook). Folding needs ICU only when a side has other characters, which
+  // may fold onto ASCII ones (the Kelvin sign onto "k").
+  if (IsAscii(a) && IsAscii(b)) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return AsciiLower(x) == AsciiLower(y);
+           });
+  }
   return FromUtf8(a).foldCase() == FromUtf8(b).foldCase();
 }
 

@@ -99,6 +99,8 @@ TEST(StringsTest, EqualsIgnoreCase_Pairs_UnicodeCaseFolding) {
   for (const Case& c : std::vector<Case>{{"Réponses", "RÉPONSES", true},
                                          {"Facture.xls", "facture.XLS", true},
                                          {"Straße", "STRASSE", true},
+                                         {"\u212Aelvin", "kelvin", true},
+                                         {"Feuil1", "feuil2", false},
                                          {"réponses", "reponses", false},
                                          {"a", "ab", false},
                                          {"", "", true}}) {
