@@ -156,6 +156,10 @@ class Parser {
     }
     if (scenarios_.empty())
       Fail("'" + keyword + "' before the first 'scenario' line");
+    // The learner's statements keep the macro language's own quoting.
+    if (keyword == "do") return Add(ParseDo(rest, rest_column));
+    if (keyword == "expect" && FirstWord(rest) == "that")
+      return Add(ParseExpectThat(line, rest_column + 4));
     const std::vector<Token> args = Tokenize(line, end);
     if (keyword == "folder") return Add(ParseFolder(args));
     if (keyword == "init") return Add(ParseInit(args));
@@ -164,10 +168,9 @@ class Parser {
     if (keyword == "close") return Add(HostCall(args, HostStep::Call::kFermer));
     if (keyword == "quit") return Add(HostCall(args, HostStep::Call::kQuitter));
     if (keyword == "read") return Add(ParseRead(args));
-    if (keyword == "do") return Add(ParseDo(rest, rest_column));
     if (keyword == "macro") return ParseMacroBlock(args);
     if (keyword == "ui") return Add(ParseUi(args));
-    if (keyword == "expect") return Add(ParseExpect(args, line));
+    if (keyword == "expect") return Add(ParseExpect(args));
     Fail("unknown step '" + keyword +
          "' (expected scenario, folder, init, check, close, quit, read, do, "
          "macro, ui or expect)");
@@ -334,8 +337,7 @@ class Parser {
     Fail("expected True or False, not '" + token.text + "'", token.column);
   }
 
-  ExpectStep ParseExpect(const std::vector<Token>& args,
-                         std::string_view line) const {
+  ExpectStep ParseExpect(const std::vector<Token>& args) const {
     if (args.empty()) Fail("'expect' needs what to expect");
     ExpectStep step;
     const std::string& what = args[0].text;
@@ -387,12 +389,6 @@ class Parser {
       step.kind = ExpectStep::Kind::kWindow;
       step.text = args[1].text;
       step.flag = OneOf(args[2], {"open", "closed"}) == "open";
-    } else if (what == "that") {
-      step.kind = ExpectStep::Kind::kThat;
-      const int column = args.size() > 1 ? args[1].column : 0;
-      if (column == 0) Fail("'expect that' needs an expression");
-      step.text = std::string(TrimBlanks(line.substr(column - 1)));
-      CheckMacro([&] { CheckExpression(step.text); }, LineNumber(), column);
     } else {
       Fail("unknown expectation '" + what +
                "' (expected ErreurGenerale, CauseErreur, BravoNuance, "
@@ -400,6 +396,23 @@ class Parser {
                "error, no error, file, folder, spreadsheet, window or that)",
            args[0].column);
     }
+    return step;
+  }
+
+  static std::string_view FirstWord(std::string_view text) {
+    return text.substr(0, text.find_first_of(kBlanks));
+  }
+
+  // `expect that <expression>`; `from` is the column after "that".
+  ExpectStep ParseExpectThat(std::string_view line, int from) const {
+    ExpectStep step;
+    step.kind = ExpectStep::Kind::kThat;
+    const size_t start = line.find_first_not_of(kBlanks, from - 1);
+    if (start == std::string_view::npos)
+      Fail("'expect that' needs an expression");
+    step.text = std::string(TrimBlanks(line.substr(start)));
+    CheckMacro([&] { CheckExpression(step.text); }, LineNumber(),
+               static_cast<int>(start) + 1);
     return step;
   }
 

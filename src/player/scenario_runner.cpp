@@ -72,14 +72,18 @@ class ScenarioRun {
       line_ = step.line;
       if (const auto* e = std::get_if<ExpectStep>(&step.body)) {
         Check(*e);
-      } else if (const auto* f = std::get_if<FolderStep>(&step.body)) {
-        folder_changes_.push_back(*f);
+      } else if (std::holds_alternative<FolderStep>(step.body)) {
+        folder_changes_.push_back(&step);
       } else {
         Act(step);
       }
     }
     line_ = 0;
     CheckNothingUnexpected();
+    if (!folder_changes_.empty()) {
+      line_ = folder_changes_.front()->line;
+      Differ("no 'init' follows the folder change");
+    }
   }
 
  private:
@@ -123,7 +127,7 @@ class ScenarioRun {
     if (const auto* init = std::get_if<InitStep>(&step.body)) {
       try {
         session_.LayFiles(init->question);
-        ApplyFolderChanges(init->question);
+        ApplyFolderChanges(init->question, step.line);
       } catch (const std::runtime_error& e) {
         Differ(e.what());  // the course lacks a file, the folder refuses one
       }
@@ -154,10 +158,13 @@ class ScenarioRun {
     if (property == "Complement") m.Complement();
   }
 
-  void ApplyFolderChanges(int32_t question) {
-    std::vector<FolderStep> changes = std::move(folder_changes_);
+  void ApplyFolderChanges(int32_t question, int init_line) {
+    std::vector<const Step*> changes = std::move(folder_changes_);
     folder_changes_.clear();
-    for (const FolderStep& change : changes) {
+    for (const Step* step : changes) {
+      // A change that cannot be made is told at its own line.
+      line_ = step->line;
+      const FolderStep& change = std::get<FolderStep>(step->body);
       const fs::path target = session_.LearnerFolder() + change.file;
       switch (change.kind) {
         case FolderStep::Kind::kMissing:
@@ -189,6 +196,7 @@ class ScenarioRun {
         }
       }
     }
+    line_ = init_line;
   }
 
   // Reads a property of the module; an error in the read is a difference.
@@ -337,7 +345,7 @@ class ScenarioRun {
   const Scenario& scenario_;
   Session session_;
   Learner learner_;
-  std::vector<FolderStep> folder_changes_;
+  std::vector<const Step*> folder_changes_;  // waiting for the next init
   int line_ = 0;
   // The last step that acted and what it raised.
   std::string last_step_;

@@ -1,0 +1,153 @@
+#include "player/scenario_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/files/temp_folder.h"
+
+namespace k57260::player {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Plays the one scenario of `body` (the lines after its `scenario` line).
+ScenarioResult Play(const std::string& body) {
+  const std::vector<Scenario> scenarios =
+      ParseScenarios("scenario s\n" + body, "t.scenario");
+  return RunScenario(scenarios.at(0), {});
+}
+
+constexpr char kNettoyage91[] =
+    "error 91 source \"DLL K57260 - CLASSE Module\\n\\r - SERVICE Nettoyage - "
+    "OBJET K57260\" description \"Object variable or With block variable not "
+    "set\"";
+
+TEST(ScenarioRunnerTest, Expectations_MetPass) {
+  const std::vector<std::string> bodies = {
+      "init 804\ncheck\nexpect ErreurGenerale False\nexpect CauseErreur \"A\"\n"
+      "expect BravoNuance False\nexpect Complement empty\n"
+      "expect file Facture.xls present\nexpect folder \"Facture.xls\"\n"
+      "expect that ActiveWorkbook.Name = \"Facture.xls\"\n"
+      "expect spreadsheet running\nclose\nexpect folder empty\nquit\n"
+      "expect spreadsheet stopped",
+      "init 800\nexpect error 91\ninit 804\nexpect no error",
+      "init 800\nexpect error 91 source \"DLL K57260 - CLASSE Module\\n\\r - "
+      "SERVICE Nettoyage - OBJET K57260\" description \"Object variable or "
+      "With block variable not set\"",
+      "read BravoNuance\nexpect error 91",
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body);
+    const ScenarioResult result = Play(body);
+    EXPECT_TRUE(result.passed) << result.difference;
+    EXPECT_EQ(result.difference, "");
+  }
+}
+
+TEST(ScenarioRunnerTest, WrongExpectation_FailsNamingTheLineAndTheDifference) {
+  struct Case {
+    std::string body;
+    std::string difference;
+  };
+  const std::vector<Case> cases = {
+      {"init 804\ncheck\nexpect CauseErreur \"B\"",
+       "line 4: CauseErreur is \"A\", expected \"B\""},
+      {"init 804\ncheck\nexpect ErreurGenerale True",
+       "line 4: ErreurGenerale is False, expected True"},
+      {"init 804\nexpect BravoNuance True",
+       "line 3: BravoNuance is False, expected True"},
+      {"init 804\nexpect Complement empty",
+       "line 3: Complement is Nothing, expected an empty list"},
+      {"expect CauseErreur \"\"",
+       "line 2: reading CauseErreur raised error 91 source \"K57260\" "
+       "description \"Object variable or With block variable not set\""},
+      {"init 800\ncheck", "line 2: init 800 raised " +
+                              std::string(kNettoyage91) +
+                              " and no 'expect error' follows"},
+      {"init 800", "line 2: init 800 raised " + std::string(kNettoyage91) +
+                       " and no 'expect error' follows"},
+      {"init 800\nexpect error 53", "line 3: init 800 (line 2) raised " +
+                                        std::string(kNettoyage91) +
+                                        ", expected error 53"},
+      {"init 800\nexpect error 91 source \"K57260\"",
+       "line 3: init 800 (line 2) raised " + std::string(kNettoyage91) +
+           ", expected error 91 source \"K57260\""},
+      {"init 804\nexpect error 91",
+       "line 3: expected error 91, but init 804 (line 2) raised none"},
+      {"expect error 91", "line 2: expected error 91, but no step ran"},
+      {"init 800\nexpect no error",
+       "line 3: expected no error, but init 800 (line 2) raised " +
+           std::string(kNettoyage91)},
+      {"init 804\nexpect file Facture.xls absent",
+       "line 3: \"Facture.xls\" is present in the learner folder, expected "
+       "absent"},
+      {"init 804\nexpect folder empty",
+       "line 3: the learner folder holds \"Facture.xls\", expected nothing"},
+      {"init 804\nexpect that ActiveSheet.Name = \"remise\"",
+       "line 3: ActiveSheet.Name = \"remise\" is Boolean False, expected True"},
+      {"init 804\nexpect that Sheets(\"absente\").Name = \"x\"",
+       "line 3: evaluating Sheets(\"absente\").Name = \"x\" raised error 9 "
+       "source \"Microsoft Office Excel\" description \"Subscript out of "
+       "range\""},
+      {"init 804\nexpect spreadsheet stopped",
+       "line 3: the spreadsheet is running, expected stopped"},
+      {"init 804\nexpect window MSOBALLOON open",
+       "line 3: the window \"MSOBALLOON\" is closed, expected open"},
+      {"init 804\nui stop-recording", "line 3: the recorder is not running"},
+      {"do Range(\"A1\").Value = 1",
+       "line 2: no spreadsheet application is running"},
+      {"folder missing 05726899.xls\ninit 804",
+       "line 2: folder missing: the learner folder has no 05726899.xls"},
+      {"folder leftover Facture.xls from absent.xls\ninit 804",
+       "line 2: folder leftover: the course has no file absent.xls"},
+      {"init 804\nfolder missing Facture.xls",
+       "line 3: no 'init' follows the folder change"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const ScenarioResult result = Play(c.body);
+    EXPECT_FALSE(result.passed);
+    EXPECT_EQ(result.difference, c.difference);
+  }
+}
+
+TEST(ScenarioRunnerTest, Files_OneLinePerScenarioAndTheSummary) {
+  sim::files::TempFolder folder("k57260-scenario-files-");
+  const std::string root = folder.path();
+  fs::create_directories(root + "sub");
+  std::ofstream(root + "a.scenario")
+      << "scenario right\ninit 804\nexpect no error\n\n"
+         "scenario wrong\ninit 804\ncheck\nexpect CauseErreur \"B\"\n";
+  std::ofstream(root + "sub/b.scenario") << "scenario x\nchek\n";
+  std::ofstream(root + "notes.txt") << "not a scenario";
+
+  const std::vector<std::string> files = CollectScenarioFiles({root});
+  ASSERT_EQ(files, (std::vector<std::string>{root + "a.scenario",
+                                             root + "sub/b.scenario"}));
+  std::ostringstream progress;
+  const RunSummary summary = RunScenarioFiles(files, {}, &progress);
+  EXPECT_EQ(summary.passed, 1);
+  EXPECT_EQ(summary.failed, 2);
+  EXPECT_EQ(progress.str(),
+            "passed  " + root + "a.scenario:1  right\n" + "FAILED  " + root +
+                "a.scenario:5  wrong: line 8: CauseErreur is \"A\", expected "
+                "\"B\"\n" +
+                "FAILED  " + root +
+                "sub/b.scenario:2: unknown step 'chek' (expected scenario, "
+                "folder, init, check, close, quit, read, do, macro, ui or "
+                "expect)\n");
+  EXPECT_EQ(FormatSummary(summary), "1 passed, 2 failed");
+}
+
+TEST(ScenarioRunnerTest, CollectScenarioFiles_MissingPath_Raises) {
+  EXPECT_THROW(CollectScenarioFiles({"/no/such/k57260/folder"}),
+               std::runtime_error);
+}
+
+}  // namespace
+}  // namespace k57260::player
