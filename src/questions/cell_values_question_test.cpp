@@ -107,25 +107,12 @@ TEST(CellValuesQuestionTest, TestePoint_ErrorValueInACell_B) {
   EXPECT_EQ(ex.Check(), "B");
 }
 
-TEST(CellValuesQuestionTest, TestePoint_FaultReadingAValue_AAOrReraised) {
-  struct Case {
-    Error error;
-    bool aa;
-  };
-  const std::vector<Case> cases = {
-      {Error::TypeMismatch(testing::kExcelSource), true},
-      {Error::SubscriptOutOfRange(testing::kExcelSource), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.error.number());
+TEST(CellValuesQuestionTest, TestePoint_FaultReadingAValue_CommonHandler) {
+  for (const Error& fault : testing::Faults()) {
+    SCOPED_TRACE(fault.number());
     CellValuesExercise ex;
-    ex.excel->instance().FailMember("Range.Value", c.error);
-    if (c.aa) {
-      EXPECT_EQ(ex.Check(), "AA");
-    } else {
-      automation::ExpectRaises([&] { ex.question->TestePoint(); },
-                               testing::Reraised(c.error, 821, "TestePoint"));
-    }
+    ex.excel->instance().FailMember("Range.Value", fault);
+    testing::ExpectCommonHandler(ex, fault);
   }
 }
 

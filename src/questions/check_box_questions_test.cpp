@@ -200,37 +200,16 @@ TEST(CheckBoxQuestionsTest,
                         m.number, "TestePoint"));
 }
 
-TEST(CheckBoxQuestionsTest, TestePoint_FaultReadingABox_AAOrReraised) {
-  struct Fault {
-    Error error;
-    bool aa;
-  };
-  const std::vector<Fault> faults = {
-      {Error::TypeMismatch(testing::kExcelSource), true},
-      {Error::InvalidProcedureCall(testing::kExcelSource), true},
-      {Error::Overflow(testing::kExcelSource), true},
-      {Error::ApplicationDefined(testing::kExcelSource,
-                                 "Unable to get the Value property"),
-       false},
-      {Error(automation::errors::kDisconnected, testing::kExcelSource,
-             "The object invoked has disconnected from its clients."),
-       false},
-  };
+TEST(CheckBoxQuestionsTest, TestePoint_FaultReadingABox_CommonHandler) {
   for (const Member& m : {Members()[1], Members()[6]}) {  // 804 and 820
-    for (const Fault& f : faults) {
+    for (const Error& fault : testing::Faults()) {
       SCOPED_TRACE(std::to_string(m.number) + ": " +
-                   std::to_string(f.error.number()));
+                   std::to_string(fault.number()));
       Exercise ex;
       LayExercise(ex, m);
       ex.Start(m.number);
-      ex.excel->instance().FailMember("CheckBox.Value", f.error);
-      if (f.aa) {
-        EXPECT_EQ(ex.Check(), "AA");
-      } else {
-        automation::ExpectRaises(
-            [&] { ex.question->TestePoint(); },
-            testing::Reraised(f.error, m.number, "TestePoint"));
-      }
+      ex.excel->instance().FailMember("CheckBox.Value", fault);
+      testing::ExpectCommonHandler(ex, fault);
       ASSERT_FALSE(ex.question->ComplementInfo().IsNothing());
       EXPECT_EQ(ex.question->ComplementInfo()->count(), 0);
     }

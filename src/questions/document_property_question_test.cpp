@@ -180,26 +180,13 @@ TEST(DocumentPropertyQuestionTest, TestePoint_RightAfterWrong_EarlierCodeKept) {
   EXPECT_EQ(ex.Check(), "B");
 }
 
-TEST(DocumentPropertyQuestionTest, TestePoint_FaultReadingAName_AAOrReraised) {
-  struct Case {
-    Error error;
-    bool aa;
-  };
-  const std::vector<Case> cases = {
-      {Error::TypeMismatch(testing::kExcelSource), true},
-      {Error::ObjectNotSet(testing::kExcelSource), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.error.number());
+TEST(DocumentPropertyQuestionTest, TestePoint_FaultReadingAName_CommonHandler) {
+  for (const Error& fault : testing::Faults()) {
+    SCOPED_TRACE(fault.number());
     PropertyExercise ex;
     ex.Add({"approuvé", kYesNo, true});
-    ex.excel->instance().FailMember("DocumentProperty.Name", c.error);
-    if (c.aa) {
-      EXPECT_EQ(ex.Check(), "AA");
-    } else {
-      automation::ExpectRaises([&] { ex.question->TestePoint(); },
-                               testing::Reraised(c.error, 818, "TestePoint"));
-    }
+    ex.excel->instance().FailMember("DocumentProperty.Name", fault);
+    testing::ExpectCommonHandler(ex, fault);
   }
 }
 

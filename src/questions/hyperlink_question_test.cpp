@@ -55,57 +55,68 @@ class HyperlinkExercise : public Exercise {
 };
 
 TEST(HyperlinkQuestionTest, TestePoint_Links_Code) {
+  struct Link {
+    std::string sheet;
+    std::string cell;
+    std::string address;  // "{folder}" stands for the learner folder
+    std::string screen_tip;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Link> links;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {"link with a screen tip",
+       {{"relance", "A17", "Rappel.doc", "La lettre"}},
+       ""},
+      {"address in other letter case",
+       {{"relance", "A17", "RAPPEL.DOC", "La lettre"}},
+       ""},
+      {"no screen tip", {{"relance", "A17", "Rappel.doc", ""}}, "B"},
+      {"a relative folder in front",
+       {{"relance", "A17", "lettres/Rappel.doc", "La lettre"}},
+       "A"},
+      {"the absolute path",
+       {{"relance", "A17", "{folder}Rappel.doc", "La lettre"}},
+       "A"},
+      {"no hyperlink", {}, "C"},
+      {"in A16", {{"relance", "A16", "Rappel.doc", "La lettre"}}, "C"},
+      {"on the first sheet",
+       {{"facture", "A17", "Rappel.doc", "La lettre"}},
+       "C"},
+      {"another link first in the sheet",
+       {{"relance", "A2", "Autre.doc", ""},
+        {"relance", "A17", "Rappel.doc", "La lettre"}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HyperlinkExercise ex;
+    for (const Link& link : c.links) {
+      std::string address = link.address;
+      if (address.starts_with("{folder}"))
+        address = ex.Folder() + address.substr(8);
+      ex.Link(link.sheet, link.cell, address, link.screen_tip);
+    }
+    EXPECT_EQ(ex.Check(), c.code);
+  }
+}
+
+TEST(HyperlinkQuestionTest, TestePoint_SecondSheetByPosition) {
   struct Case {
     const char* name;
     std::function<void(HyperlinkExercise&)> learner;
     std::string code;
   };
   const std::vector<Case> cases = {
-      {"link with a screen tip",
-       [](HyperlinkExercise& ex) {
-         ex.Link("relance", "A17", "Rappel.doc", "La lettre");
-       },
-       ""},
-      {"address in other letter case",
-       [](HyperlinkExercise& ex) {
-         ex.Link("relance", "A17", "RAPPEL.DOC", "La lettre");
-       },
-       ""},
-      {"no screen tip",
-       [](HyperlinkExercise& ex) {
-         ex.Link("relance", "A17", "Rappel.doc", "");
-       },
-       "B"},
-      {"a relative folder in front",
-       [](HyperlinkExercise& ex) {
-         ex.Link("relance", "A17", "lettres/Rappel.doc", "La lettre");
-       },
-       "A"},
-      {"the absolute path",
-       [](HyperlinkExercise& ex) {
-         ex.Link("relance", "A17", ex.Folder() + "Rappel.doc", "La lettre");
-       },
-       "A"},
-      {"no hyperlink", [](HyperlinkExercise&) {}, "C"},
-      {"in A16",
-       [](HyperlinkExercise& ex) {
-         ex.Link("relance", "A16", "Rappel.doc", "La lettre");
-       },
-       "C"},
-      {"on the first sheet",
-       [](HyperlinkExercise& ex) {
-         ex.Link("facture", "A17", "Rappel.doc", "La lettre");
-       },
-       "C"},
       {"second sheet renamed",
        [](HyperlinkExercise& ex) {
-         ex.Link("relance", "A17", "Rappel.doc", "La lettre");
          ex.Worksheet("Facture.xls", "relance")->SetName("lettre");
        },
        ""},
       {"another sheet moved into second place",
        [](HyperlinkExercise& ex) {
-         ex.Link("relance", "A17", "Rappel.doc", "La lettre");
          ex.Worksheet("Facture.xls", "notes")
              ->Move(ex.Worksheet("Facture.xls", "relance"), nullptr);
        },
@@ -114,6 +125,7 @@ TEST(HyperlinkQuestionTest, TestePoint_Links_Code) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HyperlinkExercise ex;
+    ex.Link("relance", "A17", "Rappel.doc", "La lettre");
     c.learner(ex);
     EXPECT_EQ(ex.Check(), c.code);
   }

@@ -168,24 +168,11 @@ TEST(ItemNumbersQuestionTest, TestePoint_FaultsWhileComparing_LeaveUnchanged) {
 }
 
 TEST(ItemNumbersQuestionTest, TestePoint_FaultBeforeSearch_CommonHandler) {
-  struct Case {
-    Error error;
-    bool aa;
-  };
-  const std::vector<Case> cases = {
-      {Error::TypeMismatch(testing::kExcelSource), true},
-      {Error::SubscriptOutOfRange(testing::kExcelSource), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.error.number());
+  for (const Error& fault : testing::Faults()) {
+    SCOPED_TRACE(fault.number());
     ItemNumbersExercise ex;
-    ex.excel->instance().FailMember("Workbook.ActiveSheet", c.error);
-    if (c.aa) {
-      EXPECT_EQ(ex.Check(), "AA");
-    } else {
-      automation::ExpectRaises([&] { ex.question->TestePoint(); },
-                               testing::Reraised(c.error, 802, "TestePoint"));
-    }
+    ex.excel->instance().FailMember("Workbook.ActiveSheet", fault);
+    testing::ExpectCommonHandler(ex, fault);
   }
 }
 

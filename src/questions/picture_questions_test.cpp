@@ -17,6 +17,17 @@ using automation::Error;
 using testing::Exercise;
 namespace sx = ::sim::excel;
 
+// How the learner leaves the picture; by default as question 812 wants it.
+struct Look {
+  double rotation = 180;
+  double contrast = 0.6;
+  double brightness = 0.4;
+  double crop_left = 5;
+  double crop_right = 0;
+  double crop_top = 0;
+  double crop_bottom = 0;
+};
+
 // The invoice with its logo "Picture 2" on "facture" as inserted, and a sheet
 // "notes".
 class PictureExercise : public Exercise {
@@ -34,12 +45,14 @@ class PictureExercise : public Exercise {
   automation::Ref<sx::SimPictureFormat> Format() {
     return Logo()->PictureFormat().As<sx::SimPictureFormat>();
   }
-  // The picture as question 812 wants it.
-  void Rework() {
-    Logo()->SetRotation(180);
-    Format()->SetContrast(0.6);
-    Format()->SetBrightness(0.4);
-    Format()->SetCropLeft(5);
+  void Rework(const Look& look = {}) {
+    Logo()->SetRotation(look.rotation);
+    Format()->SetContrast(look.contrast);
+    Format()->SetBrightness(look.brightness);
+    Format()->SetCropLeft(look.crop_left);
+    Format()->SetCropRight(look.crop_right);
+    Format()->SetCropTop(look.crop_top);
+    Format()->SetCropBottom(look.crop_bottom);
   }
   std::string SelectedShape() {
     auto shape = Worksheet("Facture.xls", "facture")->selected_shape();
@@ -115,82 +128,30 @@ TEST(PictureWidthQuestionTest, TestePoint_TypeMismatchReadingWidth_AA) {
 TEST(PictureFormatQuestionTest, TestePoint_Pictures_FirstFault) {
   struct Case {
     const char* name;
-    std::function<void(PictureExercise&)> learner;
+    Look look;
     std::string code;
   };
+  // Each look: rotation, contrast, brightness, then the crops left, right, top,
+  // bottom.
   const std::vector<Case> cases = {
-      {"untouched", [](PictureExercise&) {}, "A"},
-      {"reworked", [](PictureExercise& ex) { ex.Rework(); }, ""},
-      {"turned only, contrast and brightness neutral",
-       [](PictureExercise& ex) { ex.Logo()->SetRotation(180); }, "B"},
-      {"turned by 90",
-       [](PictureExercise& ex) {
-         ex.Rework();
-         ex.Logo()->SetRotation(90);
-       },
-       "A"},
-      {"turned by 270",
-       [](PictureExercise& ex) {
-         ex.Rework();
-         ex.Logo()->SetRotation(270);
-       },
-       "A"},
-      {"contrast neutral",
-       [](PictureExercise& ex) {
-         ex.Rework();
-         ex.Format()->SetContrast(0.5);
-       },
-       "B"},
-      {"contrast lowered",
-       [](PictureExercise& ex) {
-         ex.Rework();
-         ex.Format()->SetContrast(0.3);
-       },
-       ""},
-      {"brightness neutral",
-       [](PictureExercise& ex) {
-         ex.Rework();
-         ex.Format()->SetBrightness(0.5);
-       },
-       "C"},
-      {"brightness raised",
-       [](PictureExercise& ex) {
-         ex.Rework();
-         ex.Format()->SetBrightness(0.9);
-       },
-       ""},
-      {"not cropped",
-       [](PictureExercise& ex) {
-         ex.Rework();
-         ex.Format()->SetCropLeft(0);
-       },
-       "D"},
-      {"cropped on the right only",
-       [](PictureExercise& ex) {
-         ex.Rework();
-         ex.Format()->SetCropLeft(0);
-         ex.Format()->SetCropRight(2.5);
-       },
-       ""},
-      {"cropped at the top only",
-       [](PictureExercise& ex) {
-         ex.Rework();
-         ex.Format()->SetCropLeft(0);
-         ex.Format()->SetCropTop(1);
-       },
-       ""},
-      {"cropped at the bottom only",
-       [](PictureExercise& ex) {
-         ex.Rework();
-         ex.Format()->SetCropLeft(0);
-         ex.Format()->SetCropBottom(30);
-       },
-       ""},
+      {"untouched", {0, 0.5, 0.5, 0}, "A"},
+      {"reworked", {}, ""},
+      {"turned only, contrast and brightness neutral", {180, 0.5, 0.5, 0}, "B"},
+      {"turned by 90", {90}, "A"},
+      {"turned by 270", {270}, "A"},
+      {"contrast neutral", {180, 0.5}, "B"},
+      {"contrast lowered", {180, 0.3}, ""},
+      {"brightness neutral", {180, 0.6, 0.5}, "C"},
+      {"brightness raised", {180, 0.6, 0.9}, ""},
+      {"not cropped", {180, 0.6, 0.4, 0}, "D"},
+      {"cropped on the right only", {180, 0.6, 0.4, 0, 2.5}, ""},
+      {"cropped at the top only", {180, 0.6, 0.4, 0, 0, 1}, ""},
+      {"cropped at the bottom only", {180, 0.6, 0.4, 0, 0, 0, 30}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PictureExercise ex(812);
-    c.learner(ex);
+    ex.Rework(c.look);
     ex.GoTo("Facture.xls", "notes");
     EXPECT_EQ(ex.Check(), c.code);
     // After a fault the learner's sheet is back; after success the picture
@@ -220,26 +181,13 @@ TEST(PictureFormatQuestionTest,
   EXPECT_EQ(ex.Check(), "A");
 }
 
-TEST(PictureFormatQuestionTest, TestePoint_FaultReadingACrop_AAOrReraised) {
-  struct Case {
-    Error error;
-    bool aa;
-  };
-  const std::vector<Case> cases = {
-      {Error::Overflow(testing::kExcelSource), true},
-      {Error::ObjectNotSet(testing::kExcelSource), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.error.number());
+TEST(PictureFormatQuestionTest, TestePoint_FaultReadingACrop_CommonHandler) {
+  for (const Error& fault : testing::Faults()) {
+    SCOPED_TRACE(fault.number());
     PictureExercise ex(812);
     ex.Rework();
-    ex.excel->instance().FailMember("PictureFormat.CropBottom", c.error);
-    if (c.aa) {
-      EXPECT_EQ(ex.Check(), "AA");
-    } else {
-      automation::ExpectRaises([&] { ex.question->TestePoint(); },
-                               testing::Reraised(c.error, 812, "TestePoint"));
-    }
+    ex.excel->instance().FailMember("PictureFormat.CropBottom", fault);
+    testing::ExpectCommonHandler(ex, fault);
   }
 }
 

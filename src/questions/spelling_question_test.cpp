@@ -139,26 +139,11 @@ TEST(SpellingQuestionTest, TestePoint_DictionaryLocked_StaysAndCheckEnds) {
 }
 
 TEST(SpellingQuestionTest, TestePoint_FaultSelectingI14_CommonHandler) {
-  struct Case {
-    Error error;
-    bool aa;
-  };
-  const std::vector<Case> cases = {
-      {Error::TypeMismatch(testing::kExcelSource), true},
-      {Error::ApplicationDefined(testing::kExcelSource,
-                                 "Select method of Range class failed"),
-       false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.error.number());
+  for (const Error& fault : testing::Faults()) {
+    SCOPED_TRACE(fault.number());
     SpellingExercise ex;
-    ex.excel->instance().FailMember("Range.Select", c.error);
-    if (c.aa) {
-      EXPECT_EQ(ex.Check(), "AA");
-    } else {
-      automation::ExpectRaises([&] { ex.question->TestePoint(); },
-                               testing::Reraised(c.error, 801, "TestePoint"));
-    }
+    ex.excel->instance().FailMember("Range.Select", fault);
+    testing::ExpectCommonHandler(ex, fault);
     // The check stopped before the dictionary was touched.
     EXPECT_EQ(ex.UserDict(), ex.Dictionary());
     EXPECT_TRUE(ex.DictionaryExists());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "automation/error.h"
+#include "automation/error_testing.h"
 #include "automation/object.h"
 #include "core/api.h"
 #include "questions/catalog.h"
@@ -101,7 +102,8 @@ class Exercise {
 
   // Creates question `number` as the module does and prepares it with the
   // learner folder and the templates folder.
-  void Start(int32_t number) {
+  void Start(int32_t question_number) {
+    number = question_number;
     question = CreateQuestion(platform, number);
     ASSERT_NE(question, nullptr);
     automation::Ref<excel::Application> app = excel;
@@ -152,7 +154,41 @@ class Exercise {
  public:
   std::shared_ptr<sx::SimApplication> excel;
   std::shared_ptr<Question> question;
+  int32_t number = 0;  // the question started
 };
+
+// Faults of the spreadsheet to inject into a check: the three numbers that mean
+// the check broke down, then others.
+inline std::vector<automation::Error> Faults() {
+  return {
+      automation::Error::TypeMismatch(kExcelSource),
+      automation::Error::InvalidProcedureCall(kExcelSource),
+      automation::Error::Overflow(kExcelSource),
+      automation::Error::SubscriptOutOfRange(kExcelSource),
+      automation::Error::ObjectNotSet(kExcelSource),
+      automation::Error::ApplicationDefined(
+          kExcelSource, "Application-defined or object-defined error"),
+      automation::Error(
+          automation::errors::kDisconnected, kExcelSource,
+          "The object invoked has disconnected from its clients."),
+  };
+}
+
+// Runs a check whose common handler receives `fault`: "AA" for 13, 5 and 6,
+// otherwise the fault re-raised with the question's class name and
+// "TestePoint".
+inline void ExpectCommonHandler(Exercise& ex, const automation::Error& fault) {
+  switch (fault.number()) {
+    case automation::errors::kTypeMismatch:
+    case automation::errors::kInvalidProcedureCall:
+    case automation::errors::kOverflow:
+      EXPECT_EQ(ex.Check(), "AA");
+      break;
+    default:
+      automation::ExpectRaises([&] { ex.question->TestePoint(); },
+                               Reraised(fault, ex.number, "TestePoint"));
+  }
+}
 
 }  // namespace k57260::testing
 
