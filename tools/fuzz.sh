@@ -20,7 +20,10 @@ seconds=${1:-20}
 shift $(($# > 0 ? 1 : 0))
 build=${FUZZ_BUILD:-build/fuzz}
 
-# Each target with its dictionary and the folders of its seed inputs.
+# Each target with its dictionary, the folders of its seed inputs and the
+# size of its longest input (twice the longest seed, or so).
+declare -A max_len=([workbook_reader_fuzzer]=16384 [macro_fuzzer]=4096
+                    [scenario_parser_fuzzer]=4096)
 declare -A dicts=([workbook_reader_fuzzer]=workbook [macro_fuzzer]=macro
                   [scenario_parser_fuzzer]=scenario)
 declare -A seeds=([workbook_reader_fuzzer]="course fuzz/seeds/workbooks"
@@ -42,7 +45,7 @@ for target in "${targets[@]}"; do
   for dir in ${seeds[$target]}; do [ -d "$dir" ] && dirs+=("$dir"); done
   # shellcheck disable=SC2086 # FUZZ_FLAGS is a list
   if "$build/$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
-      -dict="fuzz/${dicts[$target]}.dict" -artifact_prefix="$build/artifacts/$target-" \
+      -max_len="${max_len[$target]}" -dict="fuzz/${dicts[$target]}.dict" -artifact_prefix="$build/artifacts/$target-" \
       ${FUZZ_FLAGS:-} "$corpus" "${dirs[@]}" >"$log" 2>&1; then
     # The last status line: "#<runs> ... cov: <edges> ft: <features> corp: <inputs>/<size>".
     last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
