@@ -138,7 +138,7 @@ std::string ExplainGeneral(int32_t question, const std::string& cause) {
   std::string text = it->second;
   if (const size_t at = text.find('@'); at != std::string::npos)
     text.replace(at, 1, book);
-  return "The exercise cannot be checked: " + text;
+  return "The exercise cannot be checked. " + text;
 }
 
 }  // namespace

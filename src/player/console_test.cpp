@@ -1,0 +1,94 @@
+#include "player/console.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace k57260::player {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  // Runs the lines after starting `question`; what the console printed.
+  std::string Play(int32_t question, const std::vector<std::string>& lines,
+                   bool json = false) {
+    Console console(session_, out_, err_, json);
+    console.Start(question);
+    for (const std::string& line : lines) console.Execute(line);
+    running_ = console.running();
+    return out_.str();
+  }
+
+  Session session_{{}};
+  std::ostringstream out_;
+  std::ostringstream err_;
+  bool running_ = true;
+};
+
+TEST_F(ConsoleTest, Check_ResultsAndTheHostsText) {
+  const std::string out =
+      Play(804, {"ActiveWorkbook.Sheets(\"réponses\").Select", "macro",
+                 "  With ActiveSheet.Shapes",
+                 "    .Item(\"Case à cocher 1\").ControlFormat.Value = xlOn",
+                 "  End With", "end macro", "check"});
+  EXPECT_NE(out.find("ErreurGenerale False\nCauseErreur    \"B\"\n"
+                     "BravoNuance    False\n"
+                     "The ticked boxes are not the right answer.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(ConsoleTest, Json_ResultsAndErrorsAsObjects) {
+  const std::string out = Play(804, {"check", "close", "close"}, true);
+  EXPECT_EQ(out,
+            "{\"question\":804,\"ErreurGenerale\":false,\"CauseErreur\":\"A\","
+            "\"BravoNuance\":false,\"text\":\"No box is ticked: tick the boxes "
+            "of the right answers.\"}\n"
+            "{\"error\":{\"number\":91,\"source\":\"DLL K57260 - CLASSE "
+            "Module\\n\\r - SERVICE Nettoyage - OBJET K57260\","
+            "\"description\":\"Object variable or With block variable not "
+            "set\"}}\n");
+}
+
+TEST_F(ConsoleTest, Lines_ValuesFilesNextAndQuit) {
+  const std::string out =
+      Play(804, {"? ActiveWorkbook.Sheets.Count", "? ActiveSheet.Name", "files",
+                 "close", "files", "next 805", "? ActiveWorkbook.Sheets.Count",
+                 "quit"});
+  EXPECT_NE(out.find("Long 3\n\"facture\"\nFacture.xls\n"
+                     "(the learner folder is empty)\n"
+                     "Question 805 started in "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Long 2\n"), std::string::npos) << out;
+  EXPECT_FALSE(running_);
+  EXPECT_EQ(session_.Excel(), nullptr);
+}
+
+TEST_F(ConsoleTest, Mistakes_ToldWithoutEndingTheSession) {
+  Play(804, {"next", "next 80x", "Range(\"A1\").Value =", "ui jump", "?",
+             "Sheets(\"absente\").Select"});
+  EXPECT_EQ(err_.str(),
+            "usage: next <question number>\n"
+            "usage: next <question number>\n"
+            "line 1, column 20: expected an expression\n"
+            "unknown action 'jump'\n"
+            "'?' needs an expression\n"
+            "error 9\n"
+            "  source:      \"Microsoft Office Excel\"\n"
+            "  description: Subscript out of range\n");
+  EXPECT_TRUE(running_);
+}
+
+TEST_F(ConsoleTest, EndOfInput_QuitsAsTheHostDoes) {
+  Console console(session_, out_, err_, false);
+  console.Start(804);
+  console.EndOfInput();
+  EXPECT_FALSE(console.running());
+  EXPECT_EQ(session_.Excel(), nullptr);
+}
+
+}  // namespace
+}  // namespace k57260::player

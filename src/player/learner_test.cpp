@@ -1,0 +1,200 @@
+#include "player/learner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "automation/error_testing.h"
+#include "sim/excel/workbook.h"
+#include "sim/macros/syntax_error.h"
+#include "sim/windows/user_interface.h"
+#include "word/word.h"
+
+namespace k57260::player {
+namespace {
+
+namespace sx = sim::excel;
+
+// A learner on exercise 804, started as the host starts it.
+class LearnerTest : public ::testing::Test {
+ protected:
+  LearnerTest() {
+    session_.LayFiles(804);
+    session_.InitQuestion(804);
+  }
+
+  std::shared_ptr<sx::SimApplication> Excel() { return session_.Excel(); }
+  std::string Text(const std::string& expression) {
+    return automation::CStr(learner_.Evaluate(expression));
+  }
+  // The code of the workbook's module `name`; empty when it has none.
+  std::string ModuleCode(const std::string& book, const std::string& name) {
+    for (const sx::MacroModule& m :
+         Excel()->workbooks().FindByName(book)->ToData().modules)
+      if (m.name == name) return m.code;
+    return "";
+  }
+
+  Session session_{{}};
+  Learner learner_{session_};
+};
+
+TEST_F(LearnerTest, Run_StatementsShareVariablesAndReachTheApplication) {
+  learner_.Run(
+      "Dim s As String\n"
+      "s = ActiveWorkbook.Name\n"
+      "Range(\"A1\").Value = s & \"!\"");
+  EXPECT_EQ(Text("Range(\"A1\").Value"), "Facture.xls!");
+  // The current folder is the application's: the module set it to the
+  // learner folder.
+  EXPECT_EQ(Text("CurDir()") + "/", session_.LearnerFolder());
+  learner_.Run("ChDir \"..\"");
+  EXPECT_EQ(Text("CurDir()") + "/",
+            std::filesystem::path(session_.LearnerFolder())
+                    .parent_path()
+                    .parent_path()
+                    .string() +
+                "/");
+}
+
+TEST_F(LearnerTest, SyntaxErrors_ToldInTheLearnersOwnLinesAndColumns) {
+  struct Case {
+    std::string text;
+    bool expression;
+    sim::macros::Position position;
+  };
+  const std::vector<Case> cases = {
+      {"x = ", false, {1, 5}},
+      {"x = 1\ny = (", false, {2, 6}},
+      {"If x Then", false, {1, 1}},
+      {"x +", true, {1, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      if (c.expression) {
+        CheckExpression(c.text);
+      } else {
+        CheckStatements(c.text);
+      }
+      ADD_FAILURE() << "accepted";
+    } catch (const sim::macros::SyntaxError& e) {
+      EXPECT_EQ(e.position(), c.position) << e.what();
+    }
+  }
+}
+
+TEST_F(LearnerTest, Run_ErrorOfTheApplication_ReachesTheCaller) {
+  automation::ExpectRaises(
+      [&] { learner_.Run("Sheets(\"absente\").Select"); },
+      automation::Error::SubscriptOutOfRange(sx::kExcelSource));
+}
+
+TEST_F(LearnerTest, Record_MacroWrittenAsItGoesAndStoppedByTheButton) {
+  learner_.Act("record", {"AEffacer"});
+  EXPECT_TRUE(Excel()->recorder().recording);
+  learner_.Run("Range(\"E11\").ClearContents");
+  EXPECT_EQ(ModuleCode("Facture.xls", "Module1"),
+            "Sub AEffacer()\n    Range(\"E11\").ClearContents\nEnd Sub\n");
+  // The macro runs while it is still being recorded.
+  Excel()->Run("'Facture.xls'!Module1.AEffacer");
+  learner_.Act("stop-recording", {});
+  EXPECT_FALSE(Excel()->recorder().recording);
+  learner_.Run("Range(\"E11\").Value = 5");
+  EXPECT_EQ(ModuleCode("Facture.xls", "Module1"),
+            "Sub AEffacer()\n    Range(\"E11\").ClearContents\nEnd Sub\n");
+  Excel()->Run("'Facture.xls'!Module1.AEffacer");
+  EXPECT_EQ(Text("Range(\"E11\").Text"), "");
+  // The rest of the workbook is as it was.
+  EXPECT_EQ(Text("ActiveSheet.Name"), "facture");
+  EXPECT_EQ(Text("ActiveWorkbook.Sheets.Count"), "3");
+}
+
+TEST_F(LearnerTest, Record_StoppedOtherwise_RecordsNoMore) {
+  learner_.Act("record", {});
+  learner_.Run("Range(\"A1\").Value = 1");
+  EXPECT_TRUE(Excel()->StopRecording());
+  learner_.Run("Range(\"A2\").Value = 2");
+  EXPECT_EQ(ModuleCode("Facture.xls", "Module1"),
+            "Sub Macro1()\n    Range(\"A1\").Value = 1\nEnd Sub\n");
+}
+
+TEST_F(LearnerTest, Act_WindowsOfTheUserInterface) {
+  sim::windows::WindowManager& windows = session_.desktop().windows();
+  learner_.Act("dialog", {"Format", "de", "cellule"});
+  const win32::Hwnd dialog = windows.Foreground();
+  EXPECT_EQ(windows.Title(dialog), "Format de cellule");
+  learner_.Act("message", {"Erreur", "Valeur", "incorrecte"});
+  const win32::Hwnd box = windows.Foreground();
+  EXPECT_EQ(windows.Title(box), "Erreur");
+  EXPECT_EQ(windows.GetWindow(box, win32::GW_OWNER), dialog);
+  learner_.Act("balloon", {"Que voulez-vous faire ?"});
+  EXPECT_NE(windows.FindWindowA(std::string(sim::windows::kBalloonClass),
+                                std::nullopt),
+            0);
+  learner_.Act("hide-window", {});
+  EXPECT_EQ(windows.IsWindowVisible(Excel()->main_window()), 0);
+  learner_.Act("restore-window", {});
+  EXPECT_NE(windows.IsWindowVisible(Excel()->main_window()), 0);
+}
+
+TEST_F(LearnerTest, Act_StatesOfTheApplication) {
+  learner_.Act("edit-cell", {});
+  EXPECT_EQ(Excel()->instance().state(), sx::InstanceState::kCellEdit);
+  learner_.Act("keys", {"{ESC}"});
+  EXPECT_EQ(Excel()->instance().state(), sx::InstanceState::kAnswering);
+  learner_.Act("hang", {});
+  EXPECT_EQ(Excel()->instance().state(), sx::InstanceState::kHung);
+  learner_.Act("recover", {});
+  EXPECT_EQ(Excel()->instance().state(), sx::InstanceState::kAnswering);
+  learner_.Act("close-window", {});
+  EXPECT_EQ(Excel(), nullptr);
+  try {
+    learner_.Act("hang", {});
+    ADD_FAILURE() << "acted";
+  } catch (const StepError& e) {
+    EXPECT_STREQ(e.what(), "no spreadsheet application is running");
+  }
+}
+
+TEST_F(LearnerTest, Act_WordProcessorOpensTheLetter) {
+  session_.LayFiles(808);
+  std::filesystem::copy_file(session_.LearnerFolder() + "15726808.doc",
+                             session_.LearnerFolder() + "Rappel.doc");
+  learner_.Act("word-open", {"Rappel.doc"});
+  auto word = session_.desktop().objects().GetObject(::word::kApplicationClass);
+  EXPECT_EQ(word.As<::word::Application>()->Documents()->Count(), 1);
+  learner_.Act("word-quit", {});
+  EXPECT_TRUE(
+      session_.desktop().objects().Running(::word::kApplicationClass).empty());
+}
+
+TEST_F(LearnerTest, Act_BadStep_StepError) {
+  struct Case {
+    std::string action;
+    std::vector<std::string> args;
+    std::string what;
+  };
+  const std::vector<Case> cases = {
+      {"jump", {}, "unknown action 'jump'"},
+      {"dialog", {}, "wrong number of arguments for dialog"},
+      {"hang", {"now"}, "wrong number of arguments for hang"},
+      {"record", {"a", "b"}, "wrong number of arguments for record"},
+      {"stop-recording", {}, "the recorder is not running"},
+      {"word-quit", {}, "the word processor is not running"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    try {
+      learner_.Act(c.action, c.args);
+      ADD_FAILURE() << "acted";
+    } catch (const StepError& e) {
+      EXPECT_EQ(e.what(), c.what);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace k57260::player
