@@ -324,27 +324,59 @@ Variant ParseEntry(const std::string& text, std::string& formula) {
 }
 
 Variant LockedState(const std::vector<LockRun>& runs, const Area& area) {
-  // Walk the runs from the last (which wins) to the first, cutting away what
-  // each decides; whatever no run reaches keeps the default, locked.
+  // The last run that covers the whole area decides every cell that no later
+  // run reaches: the walk stops there and its flag is what is left over.
+  // Without one, what is left keeps the default, locked.
+  size_t first = 0;
+  bool leftover = true;
+  for (size_t i = runs.size(); i-- > 0;) {
+    if (Contains(runs[i].area, area)) {
+      first = i + 1;
+      leftover = runs[i].locked;
+      break;
+    }
+  }
+  // What the runs still to walk can decide: the cells they reach at most, and
+  // how many of them give the other flag. Once the open cells outnumber the
+  // first, some of them keep the leftover flag; once the second is zero, they
+  // all do. Either ends the walk of many small runs (cells unlocked one by
+  // one) at once, instead of cutting the area into ever more pieces.
+  int64_t reach = 0;
+  int64_t others = 0;
+  for (size_t i = first; i < runs.size(); ++i) {
+    if (std::optional<Area> hit = Intersect(runs[i].area, area)) {
+      reach += CellCount(*hit);
+      others += runs[i].locked != leftover;
+    }
+  }
   std::vector<Area> open{area};
-  bool seen_locked = false, seen_unlocked = false;
-  for (auto run = runs.rbegin(); run != runs.rend() && !open.empty(); ++run) {
+  int64_t open_cells = CellCount(area);
+  bool seen_leftover = false, seen_other = false;
+  for (size_t i = runs.size(); i-- > first && !open.empty();) {
+    if (others == 0) break;
+    if (open_cells > reach) seen_leftover = true;
+    if (seen_leftover && seen_other) return Variant::Null();
+    const LockRun& run = runs[i];
+    const std::optional<Area> reached = Intersect(run.area, area);
+    if (!reached) continue;
+    reach -= CellCount(*reached);
+    others -= run.locked != leftover;
     std::vector<Area> next;
     for (const Area& piece : open) {
-      std::optional<Area> hit = Intersect(piece, run->area);
+      std::optional<Area> hit = Intersect(piece, run.area);
       if (!hit) {
         next.push_back(piece);
         continue;
       }
-      (run->locked ? seen_locked : seen_unlocked) = true;
+      (run.locked == leftover ? seen_leftover : seen_other) = true;
+      open_cells -= CellCount(*hit);
       Subtract(piece, *hit, next);
     }
-    if (seen_locked && seen_unlocked) return Variant::Null();
     open = std::move(next);
   }
-  if (!open.empty()) seen_locked = true;
-  if (seen_locked && seen_unlocked) return Variant::Null();
-  return Variant(seen_locked);
+  if (!open.empty()) seen_leftover = true;
+  if (seen_leftover && seen_other) return Variant::Null();
+  return Variant(seen_other ? !leftover : leftover);
 }
 
 void SetLocked(std::vector<LockRun>& runs, const Area& area, bool locked) {

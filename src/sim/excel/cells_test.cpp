@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace sim::excel {
 namespace {
@@ -12,6 +15,24 @@ using automation::Variant;
 
 Area A(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
   return Area{{r1, c1}, {r2, c2}};
+}
+
+// One run per cell of `area`, as a learner setting the flag cell by cell
+// leaves them.
+std::vector<LockRun> CellByCell(const Area& area, bool locked) {
+  std::vector<LockRun> runs;
+  for (int32_t row = area.first.row; row <= area.last.row; ++row) {
+    for (int32_t column = area.first.column; column <= area.last.column;
+         ++column)
+      runs.push_back({A(row, column, row, column), locked});
+  }
+  return runs;
+}
+
+std::vector<LockRun> Joined(std::vector<LockRun> first,
+                            const std::vector<LockRun>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
 }
 
 TEST(ExcelCellsTest, ParseAddress_Addresses_Rectangles) {
@@ -221,10 +242,65 @@ TEST(ExcelCellsTest, LockedState_Runs_TrueFalseOrNull) {
        {{kWholeSheet, false}, {inputs, true}},
        kWholeSheet,
        Variant::Null()},
+      {"inputs unlocked cell by cell, read inside", CellByCell(inputs, false),
+       inputs, Variant(false)},
+      {"inputs unlocked cell by cell, whole sheet", CellByCell(inputs, false),
+       kWholeSheet, Variant::Null()},
+      {"sheet unlocked, inputs relocked cell by cell",
+       Joined({{kWholeSheet, false}}, CellByCell(inputs, true)), inputs,
+       Variant(true)},
+      {"sheet unlocked, inputs relocked cell by cell, whole",
+       Joined({{kWholeSheet, false}}, CellByCell(inputs, true)), kWholeSheet,
+       Variant::Null()},
+      {"inputs locked cell by cell over the default", CellByCell(inputs, true),
+       kWholeSheet, Variant(true)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(LockedState(c.runs, c.area), c.locked);
+  }
+}
+
+// The flag of every cell of `area` taken from the last run that covers it, as
+// the definition says; Null when they differ.
+Variant CellByCellState(const std::vector<LockRun>& runs, const Area& area) {
+  bool seen_locked = false, seen_unlocked = false;
+  for (int32_t row = area.first.row; row <= area.last.row; ++row) {
+    for (int32_t column = area.first.column; column <= area.last.column;
+         ++column) {
+      bool locked = true;
+      for (const LockRun& run : runs) {
+        if (Contains(run.area, CellRef{row, column})) locked = run.locked;
+      }
+      (locked ? seen_locked : seen_unlocked) = true;
+    }
+  }
+  if (seen_locked && seen_unlocked) return Variant::Null();
+  return Variant(seen_locked);
+}
+
+TEST(ExcelCellsTest, LockedState_RandomRuns_AgreesWithEachCellsLastRun) {
+  // Runs and areas over a small corner of the sheet, so that every cell can be
+  // looked at; a run over the whole corner now and then exercises the runs
+  // that cover the whole area.
+  std::mt19937 random(57260);
+  auto corner_area = [&] {
+    std::uniform_int_distribution<int32_t> at(1, 8);
+    int32_t r1 = at(random), r2 = at(random), c1 = at(random), c2 = at(random);
+    return A(std::min(r1, r2), std::min(c1, c2), std::max(r1, r2),
+             std::max(c1, c2));
+  };
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::vector<LockRun> runs;
+    const int count = std::uniform_int_distribution<int>(0, 12)(random);
+    for (int i = 0; i < count; ++i) {
+      const bool whole = std::uniform_int_distribution<int>(0, 9)(random) == 0;
+      runs.push_back({whole ? A(1, 1, 8, 8) : corner_area(),
+                      std::uniform_int_distribution<int>(0, 1)(random) == 1});
+    }
+    const Area area = corner_area();
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    EXPECT_EQ(LockedState(runs, area), CellByCellState(runs, area));
   }
 }
 
