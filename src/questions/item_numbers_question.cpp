@@ -48,6 +48,7 @@ void Question0802::Check() {
   const bool found = automation::ResumeNext([&] {
     excel::FindArgs args;
     args.what = kWord;
+    // The active cell of the one application in use: A1, just selected.
     args.after = oApplication->ActiveCell();
     args.look_in = excel::xlFormulas;
     args.look_at = excel::xlPart;
