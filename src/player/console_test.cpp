@@ -8,7 +8,7 @@
 namespace k57260::player {
 namespace {
 
-class ConsoleTest : public ::testing::Test {
+class PlayerConsoleTest : public ::testing::Test {
  protected:
   // Runs the lines after starting `question`; what the console printed.
   std::string Play(int32_t question, const std::vector<std::string>& lines,
@@ -26,7 +26,7 @@ class ConsoleTest : public ::testing::Test {
   bool running_ = true;
 };
 
-TEST_F(ConsoleTest, Check_ResultsAndTheHostsText) {
+TEST_F(PlayerConsoleTest, Check_ResultsAndTheHostsText) {
   const std::string out =
       Play(804, {"ActiveWorkbook.Sheets(\"réponses\").Select", "macro",
                  "  With ActiveSheet.Shapes",
@@ -40,7 +40,7 @@ TEST_F(ConsoleTest, Check_ResultsAndTheHostsText) {
   EXPECT_EQ(err_.str(), "");
 }
 
-TEST_F(ConsoleTest, Json_ResultsAndErrorsAsObjects) {
+TEST_F(PlayerConsoleTest, Json_ResultsAndErrorsAsObjects) {
   const std::string out = Play(804, {"check", "close", "close"}, true);
   EXPECT_EQ(out,
             "{\"question\":804,\"ErreurGenerale\":false,\"CauseErreur\":\"A\","
@@ -52,7 +52,7 @@ TEST_F(ConsoleTest, Json_ResultsAndErrorsAsObjects) {
             "set\"}}\n");
 }
 
-TEST_F(ConsoleTest, Lines_ValuesFilesNextAndQuit) {
+TEST_F(PlayerConsoleTest, Lines_ValuesFilesNextAndQuit) {
   const std::string out =
       Play(804, {"? ActiveWorkbook.Sheets.Count", "? ActiveSheet.Name", "files",
                  "close", "files", "next 805", "? ActiveWorkbook.Sheets.Count",
@@ -67,7 +67,7 @@ TEST_F(ConsoleTest, Lines_ValuesFilesNextAndQuit) {
   EXPECT_EQ(session_.Excel(), nullptr);
 }
 
-TEST_F(ConsoleTest, Mistakes_ToldWithoutEndingTheSession) {
+TEST_F(PlayerConsoleTest, Mistakes_ToldWithoutEndingTheSession) {
   Play(804, {"next", "next 80x", "Range(\"A1\").Value =", "ui jump", "?",
              "Sheets(\"absente\").Select"});
   EXPECT_EQ(err_.str(),
@@ -82,7 +82,7 @@ TEST_F(ConsoleTest, Mistakes_ToldWithoutEndingTheSession) {
   EXPECT_TRUE(running_);
 }
 
-TEST_F(ConsoleTest, EndOfInput_QuitsAsTheHostDoes) {
+TEST_F(PlayerConsoleTest, EndOfInput_QuitsAsTheHostDoes) {
   Console console(session_, out_, err_, false);
   console.Start(804);
   console.EndOfInput();

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(CourseCheckTest, TheCourse_EveryExerciseSound) {
+TEST(PlayerCourseCheckTest, TheCourse_EveryExerciseSound) {
   std::vector<int32_t> all;
   for (int32_t q = 801; q <= 823; ++q) all.push_back(q);
   for (const ExerciseCheck& c : CheckCourse(DefaultCourseFolder(), all)) {
@@ -25,7 +25,7 @@ TEST(CourseCheckTest, TheCourse_EveryExerciseSound) {
   }
 }
 
-TEST(CourseCheckTest, FaultyCourse_EachFaultNamed) {
+TEST(PlayerCourseCheckTest, FaultyCourse_EachFaultNamed) {
   sim::files::TempFolder course("k57260-course-");
   const std::string from = DefaultCourseFolder();
   // 804 sound; 805 missing; 806 not a workbook; 807 with its discount sheet

@@ -8,7 +8,7 @@
 namespace k57260::player {
 namespace {
 
-TEST(HostTextTest, Results_ExplainedForTheQuestion) {
+TEST(PlayerHostTextTest, Results_ExplainedForTheQuestion) {
   struct Case {
     int32_t question;
     bool general;
@@ -55,11 +55,11 @@ TEST(HostTextTest, Results_ExplainedForTheQuestion) {
   }
 }
 
-TEST(HostTextTest, EveryQuestion_ExplainsItsSuccessAndItsFirstFault) {
+TEST(PlayerHostTextTest, EveryQuestion_ExplainsItsSuccessAndItsFirstFault) {
   for (int32_t q = 801; q <= 823; ++q) {
     SCOPED_TRACE(q);
     const bool remark = q == 801 || q == 802;
-    for (const std::string& code : {remark ? "B" : "", "A"}) {
+    for (const std::string code : {remark ? "B" : "", "A"}) {
       const std::string text =
           ExplainResult(q, false, code, remark && code == "B");
       EXPECT_EQ(text.find("reports no code"), std::string::npos) << code;

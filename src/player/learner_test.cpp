@@ -18,9 +18,9 @@ namespace {
 namespace sx = sim::excel;
 
 // A learner on exercise 804, started as the host starts it.
-class LearnerTest : public ::testing::Test {
+class PlayerLearnerTest : public ::testing::Test {
  protected:
-  LearnerTest() {
+  PlayerLearnerTest() {
     session_.LayFiles(804);
     session_.InitQuestion(804);
   }
@@ -41,7 +41,7 @@ class LearnerTest : public ::testing::Test {
   Learner learner_{session_};
 };
 
-TEST_F(LearnerTest, Run_StatementsShareVariablesAndReachTheApplication) {
+TEST_F(PlayerLearnerTest, Run_StatementsShareVariablesAndReachTheApplication) {
   learner_.Run(
       "Dim s As String\n"
       "s = ActiveWorkbook.Name\n"
@@ -59,7 +59,7 @@ TEST_F(LearnerTest, Run_StatementsShareVariablesAndReachTheApplication) {
                 "/");
 }
 
-TEST_F(LearnerTest, SyntaxErrors_ToldInTheLearnersOwnLinesAndColumns) {
+TEST_F(PlayerLearnerTest, SyntaxErrors_ToldInTheLearnersOwnLinesAndColumns) {
   struct Case {
     std::string text;
     bool expression;
@@ -86,13 +86,13 @@ TEST_F(LearnerTest, SyntaxErrors_ToldInTheLearnersOwnLinesAndColumns) {
   }
 }
 
-TEST_F(LearnerTest, Run_ErrorOfTheApplication_ReachesTheCaller) {
+TEST_F(PlayerLearnerTest, Run_ErrorOfTheApplication_ReachesTheCaller) {
   automation::ExpectRaises(
       [&] { learner_.Run("Sheets(\"absente\").Select"); },
       automation::Error::SubscriptOutOfRange(sx::kExcelSource));
 }
 
-TEST_F(LearnerTest, Record_MacroWrittenAsItGoesAndStoppedByTheButton) {
+TEST_F(PlayerLearnerTest, Record_MacroWrittenAsItGoesAndStoppedByTheButton) {
   learner_.Act("record", {"AEffacer"});
   EXPECT_TRUE(Excel()->recorder().recording);
   learner_.Run("Range(\"E11\").ClearContents");
@@ -112,7 +112,7 @@ TEST_F(LearnerTest, Record_MacroWrittenAsItGoesAndStoppedByTheButton) {
   EXPECT_EQ(Text("ActiveWorkbook.Sheets.Count"), "3");
 }
 
-TEST_F(LearnerTest, Record_StoppedOtherwise_RecordsNoMore) {
+TEST_F(PlayerLearnerTest, Record_StoppedOtherwise_RecordsNoMore) {
   learner_.Act("record", {});
   learner_.Run("Range(\"A1\").Value = 1");
   EXPECT_TRUE(Excel()->StopRecording());
@@ -121,7 +121,7 @@ TEST_F(LearnerTest, Record_StoppedOtherwise_RecordsNoMore) {
             "Sub Macro1()\n    Range(\"A1\").Value = 1\nEnd Sub\n");
 }
 
-TEST_F(LearnerTest, Act_WindowsOfTheUserInterface) {
+TEST_F(PlayerLearnerTest, Act_WindowsOfTheUserInterface) {
   sim::windows::WindowManager& windows = session_.desktop().windows();
   learner_.Act("dialog", {"Format", "de", "cellule"});
   const win32::Hwnd dialog = windows.Foreground();
@@ -140,7 +140,7 @@ TEST_F(LearnerTest, Act_WindowsOfTheUserInterface) {
   EXPECT_NE(windows.IsWindowVisible(Excel()->main_window()), 0);
 }
 
-TEST_F(LearnerTest, Act_StatesOfTheApplication) {
+TEST_F(PlayerLearnerTest, Act_StatesOfTheApplication) {
   learner_.Act("edit-cell", {});
   EXPECT_EQ(Excel()->instance().state(), sx::InstanceState::kCellEdit);
   learner_.Act("keys", {"{ESC}"});
@@ -159,7 +159,7 @@ TEST_F(LearnerTest, Act_StatesOfTheApplication) {
   }
 }
 
-TEST_F(LearnerTest, Act_WordProcessorOpensTheLetter) {
+TEST_F(PlayerLearnerTest, Act_WordProcessorOpensTheLetter) {
   session_.LayFiles(808);
   std::filesystem::copy_file(session_.LearnerFolder() + "15726808.doc",
                              session_.LearnerFolder() + "Rappel.doc");
@@ -171,7 +171,7 @@ TEST_F(LearnerTest, Act_WordProcessorOpensTheLetter) {
       session_.desktop().objects().Running(::word::kApplicationClass).empty());
 }
 
-TEST_F(LearnerTest, Act_BadStep_StepError) {
+TEST_F(PlayerLearnerTest, Act_BadStep_StepError) {
   struct Case {
     std::string action;
     std::vector<std::string> args;

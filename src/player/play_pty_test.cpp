@@ -101,7 +101,7 @@ std::vector<std::string> Listing(const std::string& folder) {
   return names;
 }
 
-TEST(PlayPtyTest, Exercise804_BoxesOneAndThreeTicked_SuccessThenNothingLeft) {
+TEST(PlayerPtyTest, Exercise804_BoxesOneAndThreeTicked_SuccessThenNothingLeft) {
   sim::files::TempFolder learner("k57260-play-");
   PtyPlayer player({"play", "804", "--learner", learner.path()});
   ASSERT_TRUE(player.started());
@@ -146,7 +146,7 @@ TEST(PlayPtyTest, Exercise804_BoxesOneAndThreeTicked_SuccessThenNothingLeft) {
   EXPECT_EQ(Listing(learner.path()), std::vector<std::string>{});
 }
 
-TEST(PlayPtyTest, ErrorReachingTheHost_ShownWithNumberSourceAndDescription) {
+TEST(PlayerPtyTest, ErrorReachingTheHost_ShownWithNumberSourceAndDescription) {
   sim::files::TempFolder learner("k57260-play-");
   PtyPlayer player({"play", "804", "--learner", learner.path()});
   ASSERT_TRUE(player.started());

@@ -27,7 +27,7 @@ constexpr char kNettoyage91[] =
     "OBJET K57260\" description \"Object variable or With block variable not "
     "set\"";
 
-TEST(ScenarioRunnerTest, Expectations_MetPass) {
+TEST(PlayerScenarioRunnerTest, Expectations_MetPass) {
   const std::vector<std::string> bodies = {
       "init 804\ncheck\nexpect ErreurGenerale False\nexpect CauseErreur \"A\"\n"
       "expect BravoNuance False\nexpect Complement empty\n"
@@ -49,7 +49,8 @@ TEST(ScenarioRunnerTest, Expectations_MetPass) {
   }
 }
 
-TEST(ScenarioRunnerTest, WrongExpectation_FailsNamingTheLineAndTheDifference) {
+TEST(PlayerScenarioRunnerTest,
+     WrongExpectation_FailsNamingTheLineAndTheDifference) {
   struct Case {
     std::string body;
     std::string difference;
@@ -116,7 +117,7 @@ TEST(ScenarioRunnerTest, WrongExpectation_FailsNamingTheLineAndTheDifference) {
   }
 }
 
-TEST(ScenarioRunnerTest, Files_OneLinePerScenarioAndTheSummary) {
+TEST(PlayerScenarioRunnerTest, Files_OneLinePerScenarioAndTheSummary) {
   sim::files::TempFolder folder("k57260-scenario-files-");
   const std::string root = folder.path();
   fs::create_directories(root + "sub");
@@ -144,7 +145,7 @@ TEST(ScenarioRunnerTest, Files_OneLinePerScenarioAndTheSummary) {
   EXPECT_EQ(FormatSummary(summary), "1 passed, 2 failed");
 }
 
-TEST(ScenarioRunnerTest, CollectScenarioFiles_MissingPath_Raises) {
+TEST(PlayerScenarioRunnerTest, CollectScenarioFiles_MissingPath_Raises) {
   EXPECT_THROW(CollectScenarioFiles({"/no/such/k57260/folder"}),
                std::runtime_error);
 }

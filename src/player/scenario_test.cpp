@@ -53,7 +53,7 @@ std::vector<std::string> Steps(const std::string& text) {
   return steps;
 }
 
-TEST(ScenarioParserTest, GoodSteps_ParsedWithTheirLines) {
+TEST(PlayerScenarioParserTest, GoodSteps_ParsedWithTheirLines) {
   using Kind = ExpectStep::Kind;
   auto expect = [](Kind k) {
     return "expect " + std::to_string(static_cast<int>(k));
@@ -139,7 +139,7 @@ TEST(ScenarioParserTest, GoodSteps_ParsedWithTheirLines) {
   }
 }
 
-TEST(ScenarioParserTest, SeveralScenarios_NamedWithTheirLines) {
+TEST(PlayerScenarioParserTest, SeveralScenarios_NamedWithTheirLines) {
   const std::vector<Scenario> scenarios = ParseScenarios(
       "# file\nscenario right answer: boxes 1 and 3\ninit 804\n\n"
       "scenario  second one \ncheck\n",
@@ -153,7 +153,7 @@ TEST(ScenarioParserTest, SeveralScenarios_NamedWithTheirLines) {
   EXPECT_EQ(scenarios[1].steps.size(), 1u);
 }
 
-TEST(ScenarioParserTest, BadText_FaultNamesFileLineAndWhat) {
+TEST(PlayerScenarioParserTest, BadText_FaultNamesFileLineAndWhat) {
   struct Case {
     const char* text;
     std::string what;  // the whole message
@@ -240,7 +240,7 @@ TEST(ScenarioParserTest, BadText_FaultNamesFileLineAndWhat) {
   }
 }
 
-TEST(ScenarioParserTest, Quoted_SplitWordsReadsItBack) {
+TEST(PlayerScenarioParserTest, Quoted_SplitWordsReadsItBack) {
   const std::vector<std::string> texts = {
       "",
       "plain",

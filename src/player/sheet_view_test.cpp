@@ -12,7 +12,7 @@ namespace {
 
 namespace sx = sim::excel;
 
-class SheetViewTest : public sx::testing::ExcelTest {
+class PlayerSheetViewTest : public sx::testing::ExcelTest {
  protected:
   std::string View(const SheetViewLimits& limits = {}) {
     std::ostringstream out;
@@ -54,7 +54,7 @@ sx::SheetData Invoice() {
   return sheet;
 }
 
-TEST_F(SheetViewTest, Sheet_GridCommentsLinksAndDrawingObjects) {
+TEST_F(PlayerSheetViewTest, Sheet_GridCommentsLinksAndDrawingObjects) {
   Open("Facture.xls",
        sx::testing::Book({Invoice(), sx::testing::Sheet("remise")}));
   EXPECT_EQ(View(),
@@ -74,7 +74,7 @@ TEST_F(SheetViewTest, Sheet_GridCommentsLinksAndDrawingObjects) {
             "0.7, brightness 0.5, cropped 6/0/0/0 (left/right/top/bottom)\n");
 }
 
-TEST_F(SheetViewTest, Limits_LongTextsCutAndFarCellsAnnounced) {
+TEST_F(PlayerSheetViewTest, Limits_LongTextsCutAndFarCellsAnnounced) {
   Open("Facture.xls", sx::testing::Book({Invoice()}));
   const std::string view = View({.rows = 2, .columns = 2, .column_width = 6});
   EXPECT_NE(view.find("  | A      | B\n"
@@ -84,7 +84,7 @@ TEST_F(SheetViewTest, Limits_LongTextsCutAndFarCellsAnnounced) {
       << view;
 }
 
-TEST_F(SheetViewTest, EmptySheetAndNoWorkbook) {
+TEST_F(PlayerSheetViewTest, EmptySheetAndNoWorkbook) {
   EXPECT_EQ(View(), "No workbook is open.\n");
   Open("Vide.xls", sx::testing::Book({sx::testing::Sheet("Feuil1")}));
   EXPECT_EQ(View(),
