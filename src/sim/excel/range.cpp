@@ -171,8 +171,13 @@ Variant SimRange::Text() {
   std::optional<std::string> common;
   bool differ = false;
   int64_t stored = 0;
+  const Variant* last = nullptr;
   ForEachStored(sheet_->data().cells, area_, [&](CellRef, const Cell& cell) {
     ++stored;
+    // An equal value shows the same text: a range of repeated values is
+    // formatted once, not once per cell.
+    if (last != nullptr && cell.value == *last) return true;
+    last = &cell.value;
     std::string text = DisplayText(cell.value);
     if (!common) common = text;
     differ = *common != text;

@@ -153,6 +153,14 @@ TEST_F(ExcelRangeTest, Text_SeveralCells_NullUnlessAllShowTheSame) {
        "A1:B1",
        Variant::Null()},
       {"filled outside", {{"Z9", Variant("x")}}, "A1:B1", Variant("")},
+      {"the same value thrice",
+       {{"A1", Variant(1.0)}, {"B1", Variant(1.0)}, {"C1", Variant(1.0)}},
+       "A1:C1",
+       Variant("1")},
+      {"the same value, then another",
+       {{"A1", Variant(1.0)}, {"B1", Variant(1.0)}, {"C1", Variant(2.0)}},
+       "A1:C1",
+       Variant::Null()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
