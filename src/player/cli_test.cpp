@@ -1,0 +1,97 @@
+// The program's subcommands as a user calls them: their output and exit
+// status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "sim/desktop/desktop.h"
+#include "sim/files/temp_folder.h"
+
+namespace k57260::player {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;  // standard output and standard error, in that order
+};
+
+// Runs `k57260 <args>` with its standard input closed.
+Outcome K57260(const std::string& args) {
+  sim::files::TempFolder folder("k57260-cli-");
+  const std::string err = folder.path() + "err";
+  const std::string command = "'" + sim::BinaryFolder() + "k57260' " + args +
+                              " </dev/null 2>'" + err + "'";
+  Outcome outcome;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return outcome;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    outcome.out.append(buffer, n);
+  const int status = pclose(pipe);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(err);
+  outcome.out += std::string(std::istreambuf_iterator<char>(in), {});
+  return outcome;
+}
+
+TEST(PlayerCliTest, Run_WrongExpectation_ExitStatus1AndTheSummary) {
+  sim::files::TempFolder folder("k57260-cli-scenarios-");
+  const std::string file = folder.path() + "scratch.scenario";
+  std::ofstream(file) << "scenario untouched\ninit 804\ncheck\n"
+                         "expect CauseErreur \"A\"\n\n"
+                         "scenario deliberately wrong\ninit 804\ncheck\n"
+                         "expect CauseErreur \"\"\n";
+  const Outcome outcome = K57260("run '" + file + "'");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "passed  " + file + ":1  untouched\n" + "FAILED  " +
+                             file +
+                             ":6  deliberately wrong: line 9: CauseErreur is "
+                             "\"A\", expected \"\"\n"
+                             "1 passed, 1 failed\n");
+}
+
+TEST(PlayerCliTest, Subcommands_ExitStatus) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string starts;  // the beginning of what is printed
+  };
+  const std::vector<Case> cases = {
+      {"list", 0, "801  Question0801  05726801.xls -> Facture.xls, "},
+      {"list --json", 0, "[{\"number\":801,\"class\":\"Question0801\""},
+      {"run --help", 0, "Play scenario files"},
+      {"run /no/such/k57260/path", 2,
+       "k57260: /no/such/k57260/path: no such file or folder"},
+      {"run", 2, "FILES is required"},
+      {"play", 2, "N is required"},
+      {"play 804 --bogus", 2, "The following argument was not expected"},
+      {"", 2, "A subcommand is required"},
+      {"course", 2, "A subcommand is required"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome outcome = K57260(c.args);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out.substr(0, c.starts.size()), c.starts) << outcome.out;
+  }
+}
+
+TEST(PlayerCliTest, Play_InputNotATerminal_QuitsAtItsEnd) {
+  sim::files::TempFolder learner("k57260-cli-learner-");
+  const Outcome outcome = K57260("play 809 --learner '" + learner.path() + "'");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_NE(outcome.out.find("Question 809 started in " + learner.path()),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_TRUE(std::filesystem::is_empty(learner.path()));
+}
+
+}  // namespace
+}  // namespace k57260::player
