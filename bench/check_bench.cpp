@@ -36,12 +36,8 @@ enum class Scope { kHost, kQuestion };
 void BM_Check(benchmark::State& state, int32_t number, Scope scope) {
   try {
     player::Session session({});
-    session.LayFiles(number);
-    session.InitQuestion(number);
-    AnswerRightly(session, number);
-    session.TestePoint();
-    if (!Succeeded(session.module())) {
-      state.SkipWithError("the right answer is not read as a success");
+    if (std::string fault = AnswerAndCheck(session, number); !fault.empty()) {
+      state.SkipWithError(fault.c_str());
       return;
     }
     const std::shared_ptr<sim::excel::SimApplication> excel = session.Excel();

@@ -173,17 +173,21 @@ std::string PlayCourse() {
   return {};
 }
 
+std::string AnswerAndCheck(player::Session& session, int32_t number) {
+  session.LayFiles(number);
+  session.InitQuestion(number);
+  AnswerRightly(session, number);
+  session.TestePoint();
+  if (Succeeded(session.module())) return {};
+  return std::to_string(number) + ": the right answer reads " +
+         Reading(session.module());
+}
+
 std::string CheckRightAnswers() {
   for (int32_t number : Questions()) {
     player::Session session({});
-    session.LayFiles(number);
-    session.InitQuestion(number);
-    AnswerRightly(session, number);
-    session.TestePoint();
-    if (!Succeeded(session.module())) {
-      return std::to_string(number) + ": the right answer reads " +
-             Reading(session.module());
-    }
+    if (std::string fault = AnswerAndCheck(session, number); !fault.empty())
+      return fault;
     session.Fermer();
     session.Quitter();
   }

@@ -24,6 +24,11 @@ const std::vector<int32_t>& Questions();
 // raise.
 void AnswerRightly(player::Session& session, int32_t number);
 
+// Lays the files of question `number`, starts it on `session`, gives the right
+// answer and checks it. Returns an empty text, or why the host does not read a
+// success ("814: the right answer reads A").
+std::string AnswerAndCheck(player::Session& session, int32_t number);
+
 // Whether the host reads a success from the last check: no general error, and
 // no fault code unless it comes with the remark (BravoNuance).
 bool Succeeded(host::AbstractModule& module);

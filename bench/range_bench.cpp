@@ -78,24 +78,13 @@ struct BigSheet {
 
 int64_t Cells(const benchmark::State& state) { return state.range(0); }
 
-void BM_Locked(benchmark::State& state) {
-  BigSheet big(Cells(state), Differs::kUnlocked);
+// A member of the whole sheet's range, on a sheet of `Cells(state)` cells
+// that differ from the default as `differs` says.
+template <Variant (excel::Range::*member)(), Differs differs>
+void BM_WholeSheet(benchmark::State& state) {
+  BigSheet big(Cells(state), differs);
   for (auto _ : state)
-    benchmark::DoNotOptimize(big.worksheet->Range(kWholeSheet)->Locked());
-  state.SetComplexityN(std::max<int64_t>(Cells(state), 1));
-}
-
-void BM_Value(benchmark::State& state) {
-  BigSheet big(Cells(state), Differs::kValues);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(big.worksheet->Range(kWholeSheet)->Value());
-  state.SetComplexityN(std::max<int64_t>(Cells(state), 1));
-}
-
-void BM_Text(benchmark::State& state) {
-  BigSheet big(Cells(state), Differs::kValues);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(big.worksheet->Range(kWholeSheet)->Text());
+    benchmark::DoNotOptimize(((*big.worksheet->Range(kWholeSheet)).*member)());
   state.SetComplexityN(std::max<int64_t>(Cells(state), 1));
 }
 
@@ -122,21 +111,15 @@ void BM_VisitRuns(benchmark::State& state) {
   state.SetComplexityN(std::max<int64_t>(Cells(state), 1));
 }
 
-// A growing range, A1:IV<rows>, over a sheet whose 1,000 differing cells fill
-// its first rows, so that every range holds the same cells.
-void BM_LockedByArea(benchmark::State& state) {
-  BigSheet big(1000, Differs::kUnlocked, Packed);
+// A member of a growing range, A1:IV<rows>, over a sheet whose 1,000
+// differing cells fill its first rows, so that every range holds the same
+// cells.
+template <Variant (excel::Range::*member)(), Differs differs>
+void BM_ByArea(benchmark::State& state) {
+  BigSheet big(1000, differs, Packed);
   const std::string address = "A1:IV" + std::to_string(state.range(0));
   for (auto _ : state)
-    benchmark::DoNotOptimize(big.worksheet->Range(address)->Locked());
-  state.SetComplexityN(state.range(0) * sx::kMaxColumns);
-}
-
-void BM_TextByArea(benchmark::State& state) {
-  BigSheet big(1000, Differs::kValues, Packed);
-  const std::string address = "A1:IV" + std::to_string(state.range(0));
-  for (auto _ : state)
-    benchmark::DoNotOptimize(big.worksheet->Range(address)->Text());
+    benchmark::DoNotOptimize(((*big.worksheet->Range(address)).*member)());
   state.SetComplexityN(state.range(0) * sx::kMaxColumns);
 }
 
@@ -150,13 +133,23 @@ void Areas(benchmark::internal::Benchmark* b) {
   b->Complexity();
 }
 
-BENCHMARK(BM_Locked)->Name("range/cells/Locked")->Apply(CellCounts);
+BENCHMARK(BM_WholeSheet<&excel::Range::Locked, Differs::kUnlocked>)
+    ->Name("range/cells/Locked")
+    ->Apply(CellCounts);
 BENCHMARK(BM_VisitRuns)->Name("range/cells/visit_runs")->Apply(CellCounts);
-BENCHMARK(BM_Value)->Name("range/cells/Value")->Apply(CellCounts);
-BENCHMARK(BM_Text)->Name("range/cells/Text")->Apply(CellCounts);
+BENCHMARK(BM_WholeSheet<&excel::Range::Value, Differs::kValues>)
+    ->Name("range/cells/Value")
+    ->Apply(CellCounts);
+BENCHMARK(BM_WholeSheet<&excel::Range::Text, Differs::kValues>)
+    ->Name("range/cells/Text")
+    ->Apply(CellCounts);
 BENCHMARK(BM_VisitCells)->Name("range/cells/visit_cells")->Apply(CellCounts);
-BENCHMARK(BM_LockedByArea)->Name("range/area/Locked")->Apply(Areas);
-BENCHMARK(BM_TextByArea)->Name("range/area/Text")->Apply(Areas);
+BENCHMARK(BM_ByArea<&excel::Range::Locked, Differs::kUnlocked>)
+    ->Name("range/area/Locked")
+    ->Apply(Areas);
+BENCHMARK(BM_ByArea<&excel::Range::Text, Differs::kValues>)
+    ->Name("range/area/Text")
+    ->Apply(Areas);
 
 const bool kRatios = [] {
   AddRatio("whole sheet Locked over visiting its runs", "range/cells/Locked",
