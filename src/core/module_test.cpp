@@ -167,6 +167,11 @@ class Session {
     if (visible) app->SetVisible(true);
     return app;
   }
+  // The host passes its own instance and that instance's main window.
+  void HandIn(const std::shared_ptr<sx::SimApplication>& app) {
+    host_application = app;
+    host_handle = static_cast<int32_t>(app->main_window());
+  }
   std::vector<Ref<automation::Object>> Running() {
     return desktop.objects().Running(excel::kApplicationClass);
   }
@@ -337,8 +342,7 @@ TEST_F(
 
 TEST_F(ModuleTest, InitQuestion_HostsVisibleInstance_UsedAsItsOwn) {
   auto hosts = LearnersExcel();
-  host_application = hosts;
-  host_handle = static_cast<int32_t>(hosts->main_window());
+  HandIn(hosts);
 
   Init(801);
 
@@ -726,57 +730,11 @@ TEST_F(ModuleTest, TestePoint_QuestionCode_MappedOntoHostProperties) {
   }
 }
 
-TEST_F(ModuleTest, TestePoint_ModuleFindsTheExerciseBroken_ItsCodeNoCheck) {
-  struct Case {
-    const char* what;
-    std::function<void(Session&)> act;
-    std::string code;
-  };
-  const std::vector<Case> cases = {
-      {"the learner closed the application's window",
-       [](Session& s) {
-         s.desktop.windows().SendMessageA(s.Main(), win32::WM_CLOSE, 0, 0);
-       },
-       "AM"},
-      {"the main window hidden",
-       [](Session& s) { s.Excel()->SetVisible(false); }, "AM"},
-      {"the instance hung", [](Session& s) { s.Excel()->Hang(); }, "%AL"},
-      {"a cell being edited", [](Session& s) { s.Excel()->BeginCellEdit(); },
-       "%AL"},
-      {"the integrity check breaks down",
-       [](Session& s) {
-         s.Excel()->instance().FailMember(
-             "Range.NoteText",
-             sx::ExcelError(automation::errors::kNotSupported));
-       },
-       "AN"},
-      {"remise renamed",
-       [](Session& s) {
-         s.Excel()
-             ->workbooks()
-             .FindByName("Facture.xls")
-             ->FindSheet("remise")
-             ->SetName("Remises");
-       },
-       "E"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Session s;
-    s.Init(801);
-    s.Created().cause = "B";
-    c.act(s);
-    s.module.TestePoint();
-    EXPECT_TRUE(s.module.ErreurGenerale());
-    EXPECT_EQ(s.module.CauseErreur(), c.code);
-    EXPECT_EQ(s.Created().calls.back(), "FichiersDeTravail");
-  }
-}
-
-TEST_F(ModuleTest, TestePoint_CleanCheckAfterAnError_QuestionCodeAgain) {
+TEST_F(ModuleTest, TestePoint_ExerciseBroken_ModuleCodeThenQuestionsCodeAgain) {
   struct Case {
     const char* what;
     std::function<void(Session&)> damage;
+    // Undoes the damage; nothing when it cannot be undone.
     std::function<void(Session&)> repair;
     std::string code;
   };
@@ -787,13 +745,23 @@ TEST_F(ModuleTest, TestePoint_CleanCheckAfterAnError_QuestionCodeAgain) {
       {"the question's check broke down",
        [](Session& s) { s.Created().cause = "AA"; },
        [](Session& s) { s.Created().cause = "B"; }, "AA"},
-      {"the window hidden", [](Session& s) { s.Excel()->SetVisible(false); },
-       [](Session& s) { s.Excel()->SetVisible(true); }, "AM"},
-      {"the instance busy", [](Session& s) { s.Excel()->Hang(); },
-       [](Session& s) { s.Excel()->Recover(); }, "%AL"},
-      {"the integrity check broke down",
+      {"the learner closed the application's window",
        [](Session& s) {
-         s.Excel()->instance().FailMember("Range.NoteText", Error::Overflow());
+         s.desktop.windows().SendMessageA(s.Main(), win32::WM_CLOSE, 0, 0);
+       },
+       nullptr, "AM"},
+      {"the main window hidden",
+       [](Session& s) { s.Excel()->SetVisible(false); },
+       [](Session& s) { s.Excel()->SetVisible(true); }, "AM"},
+      {"the instance hung", [](Session& s) { s.Excel()->Hang(); },
+       [](Session& s) { s.Excel()->Recover(); }, "%AL"},
+      {"a cell being edited", [](Session& s) { s.Excel()->BeginCellEdit(); },
+       [](Session& s) { s.Excel()->EndCellEdit(); }, "%AL"},
+      {"the integrity check breaks down",
+       [](Session& s) {
+         s.Excel()->instance().FailMember(
+             "Range.NoteText",
+             sx::ExcelError(automation::errors::kNotSupported));
        },
        [](Session& s) { s.Excel()->instance().ClearFaults(); }, "AN"},
       {"remise renamed", [&](Session& s) { remise(s)->SetName("Remises"); },
@@ -806,14 +774,21 @@ TEST_F(ModuleTest, TestePoint_CleanCheckAfterAnError_QuestionCodeAgain) {
     s.Created().cause = "B";
     c.damage(s);
     s.module.TestePoint();
-    ASSERT_TRUE(s.module.ErreurGenerale());
-    ASSERT_EQ(s.module.CauseErreur(), c.code);
+    EXPECT_TRUE(s.module.ErreurGenerale());
+    EXPECT_EQ(s.module.CauseErreur(), c.code);
+    // Only a code of the question's own comes from its check.
+    const auto& calls = s.Created().calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "TestePoint"),
+              c.code == "AA" ? 1 : 0);
+    if (!c.repair) continue;
+
+    // A clean check reports the question's code again; the module's own
+    // code is never cleared.
     c.repair(s);
     s.Created().cause = "B";
     s.module.TestePoint();
     EXPECT_FALSE(s.module.ErreurGenerale());
     EXPECT_EQ(s.module.CauseErreur(), "B");
-    // The module's own code is never cleared.
     EXPECT_EQ(s.module.state().msCauseErreur, c.code);
   }
 }
@@ -904,8 +879,7 @@ TEST_F(ModuleTest, Quitter_InstanceNotTheModulesOwn_TouchesNothing) {
       {"the host's own instance",
        [](Session& s) {
          auto hosts = s.LearnersExcel();
-         s.host_application = hosts;
-         s.host_handle = static_cast<int32_t>(hosts->main_window());
+         s.HandIn(hosts);
          s.Init(801);
          return hosts;
        }},
@@ -914,8 +888,7 @@ TEST_F(ModuleTest, Quitter_InstanceNotTheModulesOwn_TouchesNothing) {
          s.Init(801);
          s.module.Fermer();
          auto hosts = s.LearnersExcel();
-         s.host_application = hosts;
-         s.host_handle = static_cast<int32_t>(hosts->main_window());
+         s.HandIn(hosts);
          s.Init(802);
          return hosts;
        }},
