@@ -14,6 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The exercises' folder under the templates path, as the module names it.
+constexpr char kTemplatesFolder[] = "KAP Modèles";
+
 std::string MakeLearnerFolder(const std::string& asked,
                               std::optional<sim::files::TempFolder>& own) {
   if (!asked.empty()) {
@@ -68,12 +71,18 @@ Session::~Session() {
 
 void Session::LayFiles(int32_t number) {
   for (const Fichier& file : ExerciseFiles(platform_, number)) {
-    if (file.NomSource.empty() || file.Modele) continue;
+    if (file.NomSource.empty()) continue;
     const fs::path from = course_folder_ + file.NomSource;
     if (!fs::is_regular_file(from)) {
       throw std::runtime_error("the course has no file " + from.string());
     }
-    const fs::path to = learner_folder_ + file.NomSource;
+    // A template goes where the module looks for it: the exercises' folder
+    // under the spreadsheet's templates path.
+    const std::string folder =
+        file.Modele ? desktop_.TemplatesPath() + kTemplatesFolder + "/"
+                    : learner_folder_;
+    fs::create_directories(folder);
+    const fs::path to = folder + file.NomSource;
     // A read-only copy left from an earlier lay must not stop the new one.
     std::error_code ignored;
     fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ignored);

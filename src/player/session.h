@@ -63,7 +63,8 @@ class Session {
   win32::Platform& platform() { return platform_; }
 
   // Copies the source files of question `number` from the course folder into
-  // the learner folder, replacing files of the same names, as the host does
+  // the learner folder (templates into the exercises' folder under the
+  // templates path), replacing files of the same names, as the host does
   // before each start. Raises std::runtime_error naming a file the course
   // lacks; a number without a class lays nothing.
   void LayFiles(int32_t number);
