@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: a normal build, then one under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then runs each fuzz target for a short while (tools/fuzz.sh).
-# Exits non-zero on the first failure.
+# UndefinedBehaviorSanitizer; in between, runs each fuzz target for a short while
+# (tools/fuzz.sh), so that the test runner's summary closes the output. Exits non-zero on the
+# first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -13,5 +14,5 @@ run() {  # build-dir cmake-args...
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 run build/test
-run build/sanitize -DK57260_SANITIZE=ON
 bash tools/fuzz.sh
+run build/sanitize -DK57260_SANITIZE=ON
