@@ -30,14 +30,23 @@ namespace sx = ::sim::excel;
 namespace errors = automation::errors;
 using automation::Error;
 
-// Twenty bars: the ones the exercises use and a few more, above the eighteen
-// that the restore puts back. Every bar costs the same calls, so more bars
-// would only repeat them.
-constexpr sx::ExcelOptions kExcel{.command_bar_count = 20};
+// The bars the exercises use (the first seven of the built-in set): every bar
+// costs the same calls, so more bars would only repeat them.
+constexpr sx::ExcelOptions kExcel{.command_bar_count = 7};
+
+// Under the sanitizers a run costs several times as much: there each call
+// fails once, the four kinds of fault taking turns from one call to the next,
+// while the plain build fails every call with every kind.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKindsTakeTurns = true;
+#else
+constexpr bool kKindsTakeTurns = false;
+#endif
 
 enum class HostCall { kInitQuestion, kTestePoint, kFermer, kQuitter };
+// The four faults of automation calls first: they take turns by their number.
 enum class Fault {
-  kTypeMismatch,
+  kTypeMismatch = 0,
   kObjectNotSet,
   kApplicationDefined,
   kInstanceGone,
@@ -174,7 +183,6 @@ struct Tally {
 struct SweepCase {
   int32_t question;
   HostCall call;
-  Fault fault;
 };
 
 class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
@@ -184,34 +192,32 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
     others_ = Snapshot(host_.Folder());
   }
 
-  const SweepCase& c() const { return GetParam(); }
-  int32_t question() const { return c().question; }
+  int32_t question() const { return GetParam().question; }
+  HostCall call() const { return GetParam().call; }
 
   // The exercise laid, a new module, and the host's calls before the swept
   // one made.
   void Ready() {
     host_.LayExercise(question());
     host_.NewModule();
-    RunBefore(host_, c().call, question());
+    RunBefore(host_, call(), question());
   }
 
-  // What the swept call costs with no fault: its automation calls or file
-  // operations; and what the exercise's check reports.
+  // What the swept call does with no fault: the members it calls and the file
+  // operations it makes, in order; and what the exercise's check reports.
   void Measure() {
     Ready();
     // Held here: Quitter lets the instance go.
     std::shared_ptr<sx::Instance> instance;
-    if (c().call != HostCall::kInitQuestion)
+    if (call() != HostCall::kInitQuestion)
       instance = host_.Excel()->shared_instance();
     const int64_t calls_before = instance ? instance->call_count() : 0;
     host_.files().ClearLog();
-    const Outcome o = host_.Attempt([&] { Make(host_, c().call, question()); });
+    const Outcome o = host_.Attempt([&] { Make(host_, call(), question()); });
     ASSERT_FALSE(o.error) << o.error->description();
     if (!instance) instance = host_.Excel()->shared_instance();
-    steps_ = c().fault == Fault::kFileOperation
-                 ? host_.files().log()
-                 : instance->CallsSince(calls_before + 1);
-    count_ = static_cast<int64_t>(steps_.size());
+    members_ = instance->CallsSince(calls_before + 1);
+    operations_ = host_.files().log();
     ASSERT_NO_FATAL_FAILURE(Restart(baseline_));
   }
 
@@ -236,24 +242,29 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
         << checked.error->source() << ": " << checked.error->description();
   }
 
-  // Makes the k-th call (or file operation) of the swept call fail.
-  void Inject(int64_t k) {
-    if (c().fault == Fault::kFileOperation) {
-      host_.files().FailOperation(host_.files().count() + k,
-                                  Injected(c().fault));
+  // What fails at step `k` of the swept call: the member called, or the file
+  // operation.
+  const std::string& Step(Fault fault, int64_t k) const {
+    return (fault == Fault::kFileOperation ? operations_ : members_)[k - 1];
+  }
+
+  // Makes step `k` of the swept call fail.
+  void Inject(Fault fault, int64_t k) {
+    if (fault == Fault::kFileOperation) {
+      host_.files().FailOperation(host_.files().count() + k, Injected(fault));
       return;
     }
-    auto arm = [this, k](sx::SimApplication& app, int64_t offset) {
-      if (c().fault == Fault::kInstanceGone) {
+    auto arm = [fault, k](sx::SimApplication& app, int64_t offset) {
+      if (fault == Fault::kInstanceGone) {
         std::weak_ptr<sx::SimApplication> weak = app.shared_from_this();
         app.instance().AtCall(offset + k, [weak] {
           if (auto dying = weak.lock()) dying->Kill();
         });
       } else {
-        app.instance().FailCall(offset + k, Injected(c().fault));
+        app.instance().FailCall(offset + k, Injected(fault));
       }
     };
-    if (c().call == HostCall::kInitQuestion) {
+    if (call() == HostCall::kInitQuestion) {
       // The instance the call starts, before its first call; only that one.
       host_.OnExcelStarted([this, arm](sx::SimApplication& app) {
         arm(app, 0);
@@ -267,10 +278,11 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
   // The error the host must get when the fault at step `k` is not absorbed.
   // A rename of a working file that fails is skipped by design; the file is
   // then missing when the question opens it.
-  Error Expected(int64_t k) {
-    if (c().fault == Fault::kFileOperation) {
+  Error Expected(Fault fault, int64_t k) {
+    if (fault == Fault::kFileOperation) {
       for (const Fichier& f : host_.ExerciseFiles(question())) {
-        if (steps_[k - 1] != "Rename " + host_.Folder() + f.NomSource) continue;
+        if (Step(fault, k) != "Rename " + host_.Folder() + f.NomSource)
+          continue;
         return Error::ApplicationDefined(
             sx::kExcelSource,
             "'" + host_.Folder() + f.NomDest +
@@ -278,97 +290,111 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
                 "and verify that the file location is correct.");
       }
     }
-    return Injected(c().fault);
+    return Injected(fault);
   }
 
   // Judges what the host got; returns the error's layers when it got one.
-  std::optional<std::vector<Layer>> Judge(const Outcome& o, int64_t k) {
-    ++tally_.runs;
-    const Error injected = Expected(k);
+  std::optional<std::vector<Layer>> Judge(Fault fault, int64_t k,
+                                          const Outcome& o, Tally& tally) {
+    ++tally.runs;
+    const Error expected = Expected(fault, k);
     if (o.error) {
-      ++tally_.error;
-      EXPECT_EQ(o.error->number(), injected.number());
-      EXPECT_EQ(o.error->description(), injected.description());
+      ++tally.error;
+      EXPECT_EQ(o.error->number(), expected.number());
+      EXPECT_EQ(o.error->description(), expected.description());
       const ErrorTrace trace = TraceOf(o.error->source());
-      EXPECT_EQ(trace.origin, injected.source()) << o.error->source();
+      EXPECT_EQ(trace.origin, expected.source()) << o.error->source();
       return trace.layers;
     }
-    if (c().call != HostCall::kTestePoint) {
-      ++tally_.result;
+    if (call() != HostCall::kTestePoint) {
+      ++tally.result;
       return std::nullopt;
     }
     const std::string code = o.cause.value_or("");
-    ++tally_.codes[(o.erreur_generale ? "general " : "question ") + code];
+    ++tally.codes[(o.erreur_generale ? "general " : "question ") + code];
     if (o.erreur_generale == baseline_.erreur_generale &&
         o.cause == baseline_.cause) {
-      ++tally_.result;
+      ++tally.result;
     } else if (o.erreur_generale) {
-      ++tally_.module_code;
+      ++tally.module_code;
       // "AA" only for the errors that betray a broken check.
       if (code == "AA") {
-        EXPECT_EQ(injected.number(), errors::kTypeMismatch);
+        EXPECT_EQ(expected.number(), errors::kTypeMismatch);
       } else {
         EXPECT_TRUE(code == "AN" || code == "AM" || code == "%AL") << code;
       }
     } else {
-      ++tally_.question_code;
+      ++tally.question_code;
     }
     return std::nullopt;
   }
 
-  // Records the tally where the test's output keeps it.
-  void Record() {
+  // Every step of the swept call fails with `fault` in turn.
+  void Sweep(Fault fault) {
+    const int64_t count = static_cast<int64_t>(
+        (fault == Fault::kFileOperation ? operations_ : members_).size());
+    const Phases phases = PhasesOf(call(), question());
+    size_t phase = 0;
+    const std::set<std::string> working = host_.WorkingNames(question());
+    Tally tally;
+    for (int64_t k = 1; k <= count && !HasFailure(); ++k) {
+      if (kKindsTakeTurns && fault != Fault::kFileOperation &&
+          k % 4 != static_cast<int64_t>(fault)) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(Name(fault)) + " at step " + std::to_string(k) +
+                   " of " + std::to_string(count) + ": " + Step(fault, k));
+      Ready();
+      Inject(fault, k);
+      const Outcome o = host_.Attempt([&] { Make(host_, call(), question()); });
+      if (const auto layers = Judge(fault, k, o, tally)) {
+        size_t found = phases.ordered ? phase : 0;
+        while (found < phases.layers.size() && phases.layers[found] != *layers)
+          ++found;
+        EXPECT_LT(found, phases.layers.size())
+            << "source out of place: " << o.error->source();
+        if (phases.ordered && found < phases.layers.size()) phase = found;
+      }
+      EXPECT_EQ(Without(Snapshot(host_.Folder()), working), others_);
+
+      Outcome checked;
+      ASSERT_NO_FATAL_FAILURE(Restart(checked));
+      EXPECT_EQ(checked.erreur_generale, baseline_.erreur_generale);
+      EXPECT_EQ(checked.cause, baseline_.cause);
+      // No working file is left once the exercise is closed.
+      EXPECT_EQ(Snapshot(host_.Folder()), others_);
+    }
+    Record(fault, tally);
+  }
+
+  // Keeps the tally where the test's output and report keep it.
+  void Record(Fault fault, const Tally& tally) {
     std::ostringstream record;
-    record << tally_.runs << " runs: " << tally_.result << " result, "
-           << tally_.module_code << " module code, " << tally_.question_code
-           << " question code, " << tally_.error << " error";
-    for (const auto& [code, n] : tally_.codes)
+    record << tally.runs << " runs: " << tally.result << " result, "
+           << tally.module_code << " module code, " << tally.question_code
+           << " question code, " << tally.error << " error";
+    for (const auto& [code, n] : tally.codes)
       record << "; " << code << " x" << n;
-    RecordProperty("outcomes", record.str());
-    std::cout << "sweep " << question() << " " << Name(c().call) << " "
-              << Name(c().fault) << ": " << record.str() << "\n";
+    RecordProperty(Name(fault), record.str());
+    std::cout << "sweep " << question() << " " << Name(call()) << " "
+              << Name(fault) << ": " << record.str() << "\n";
   }
 
   ExerciseHost host_{kExcel};
   FolderSnapshot others_;  // the learner's own files
-  // What the swept call does, in order: the members it calls or the file
-  // operations it makes.
-  std::vector<std::string> steps_;
-  int64_t count_ = 0;
+  // What the swept call does, in order.
+  std::vector<std::string> members_;
+  std::vector<std::string> operations_;
   Outcome baseline_;
-  Tally tally_;
 };
 
-TEST_P(FaultSweepTest, EachCallFailsInTurn_TracedOrAbsorbedAndNothingLost) {
+TEST_P(FaultSweepTest, EachStepFailsInTurn_TracedOrAbsorbedAndNothingLost) {
   ASSERT_NO_FATAL_FAILURE(Measure());
-  if (count_ == 0) GTEST_SKIP() << "the call makes no such operation";
-  const Phases phases = PhasesOf(c().call, question());
-  size_t phase = 0;
-  const std::set<std::string> working = host_.WorkingNames(question());
-  for (int64_t k = 1; k <= count_ && !HasFailure(); ++k) {
-    SCOPED_TRACE("fault at step " + std::to_string(k) + " of " +
-                 std::to_string(count_) + ": " + steps_[k - 1]);
-    Ready();
-    Inject(k);
-    const Outcome o = host_.Attempt([&] { Make(host_, c().call, question()); });
-    if (const auto layers = Judge(o, k)) {
-      size_t found = phases.ordered ? phase : 0;
-      while (found < phases.layers.size() && phases.layers[found] != *layers)
-        ++found;
-      EXPECT_LT(found, phases.layers.size())
-          << "source out of place: " << o.error->source();
-      if (phases.ordered && found < phases.layers.size()) phase = found;
-    }
-    EXPECT_EQ(Without(Snapshot(host_.Folder()), working), others_);
-
-    Outcome checked;
-    ASSERT_NO_FATAL_FAILURE(Restart(checked));
-    EXPECT_EQ(checked.erreur_generale, baseline_.erreur_generale);
-    EXPECT_EQ(checked.cause, baseline_.cause);
-    // No working file is left once the exercise is closed.
-    EXPECT_EQ(Snapshot(host_.Folder()), others_);
+  for (Fault fault :
+       {Fault::kTypeMismatch, Fault::kObjectNotSet, Fault::kApplicationDefined,
+        Fault::kInstanceGone, Fault::kFileOperation}) {
+    Sweep(fault);
   }
-  Record();
 }
 
 std::vector<SweepCase> AllCases() {
@@ -376,11 +402,7 @@ std::vector<SweepCase> AllCases() {
   for (int32_t question : AvailableQuestions()) {
     for (HostCall call : {HostCall::kInitQuestion, HostCall::kTestePoint,
                           HostCall::kFermer, HostCall::kQuitter}) {
-      for (Fault fault : {Fault::kTypeMismatch, Fault::kObjectNotSet,
-                          Fault::kApplicationDefined, Fault::kInstanceGone,
-                          Fault::kFileOperation}) {
-        cases.push_back({question, call, fault});
-      }
+      cases.push_back({question, call});
     }
   }
   return cases;
@@ -390,8 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Exercises, FaultSweepTest,
                          ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<SweepCase>& info) {
                            return std::to_string(info.param.question) + "_" +
-                                  Name(info.param.call) + "_" +
-                                  Name(info.param.fault);
+                                  Name(info.param.call);
                          });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -83,6 +84,11 @@ struct FileState {
   std::filesystem::perms permissions;
   bool operator==(const FileState&) const = default;
 };
+// For test messages: the size and permissions, not every byte.
+inline void PrintTo(const FileState& f, std::ostream* os) {
+  *os << f.content.size() << " bytes, permissions " << std::oct
+      << static_cast<unsigned>(f.permissions) << std::dec;
+}
 // Every file under a folder, by its path relative to the folder.
 using FolderSnapshot = std::map<std::string, FileState>;
 FolderSnapshot Snapshot(const std::string& folder);
@@ -132,9 +138,11 @@ class ExerciseHost {
   // Files of the learner's own that no exercise may touch: notes, a workbook,
   // a read-only letter, and a file under a working name in a sub-folder.
   void LayLearnerFiles();
-  // Copies the source files of `question` from the course into the learner
-  // folder, replacing earlier copies, as the player does before each start.
-  void LayExercise(int32_t question);
+  // Copies the source files of `question` from the course into `folder` (the
+  // learner folder when omitted, ending with the separator), replacing earlier
+  // copies, as the player does before each start.
+  void LayExercise(int32_t question) { LayExercise(question, Folder()); }
+  void LayExercise(int32_t question, const std::string& folder);
   // The working files `question` declares.
   std::vector<Fichier> ExerciseFiles(int32_t question);
   // The names its working files go by in the learner folder, source names and
@@ -149,8 +157,10 @@ class ExerciseHost {
   void DropModule();
   Module& module() { return *module_; }
 
-  // The host's calls with what the host holds between them.
-  void InitQuestion(int32_t question);
+  // The host's calls with what the host holds between them; InitQuestion
+  // passes the learner folder unless told another text.
+  void InitQuestion(int32_t question) { InitQuestion(question, Folder()); }
+  void InitQuestion(int32_t question, const std::string& folder);
   void TestePoint();
   void Fermer();
   void Quitter();
@@ -325,11 +335,12 @@ inline void ExerciseHost::LayLearnerFiles() {
   write("Archives/Facture.xls", "l'ancienne facture\n");
 }
 
-inline void ExerciseHost::LayExercise(int32_t question) {
+inline void ExerciseHost::LayExercise(int32_t question,
+                                      const std::string& folder) {
   namespace fs = std::filesystem;
   for (const Fichier& f : ExerciseFiles(question)) {
     if (f.NomSource.empty() || f.Modele) continue;
-    const std::string to = Folder() + f.NomSource;
+    const std::string to = folder + f.NomSource;
     std::error_code ignored;
     fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ignored);
     fs::copy_file(K57260_SOURCE_DIR "/course/" + f.NomSource, to,
@@ -349,8 +360,9 @@ inline Module& ExerciseHost::NewModule() {
 
 inline void ExerciseHost::DropModule() { module_.reset(); }
 
-inline void ExerciseHost::InitQuestion(int32_t question) {
-  module_->InitQuestion(question, Folder(), application_, handle_);
+inline void ExerciseHost::InitQuestion(int32_t question,
+                                       const std::string& folder) {
+  module_->InitQuestion(question, folder, application_, handle_);
 }
 
 inline void ExerciseHost::TestePoint() { module_->TestePoint(); }
