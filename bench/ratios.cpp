@@ -61,7 +61,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 void RatioReporter::PrintRatios(std::ostream& out) const {
   out << "\nRatios (real time of the figure over its floor, same run)\n";
   char line[256];
-  std::snprintf(line, sizeof line, "%-44s %-16s %12s %12s %8s\n", "figure",
+  std::snprintf(line, sizeof line, "%-50s %-16s %12s %12s %8s\n", "figure",
                 "case", "time", "floor", "ratio");
   out << line;
   for (const Ratio& ratio : Ratios()) {
@@ -71,7 +71,7 @@ void RatioReporter::PrintRatios(std::ostream& out) const {
       if (!suffix.empty() && suffix[0] != '/') continue;
       const auto floor = real_ns_.find(ratio.floor + suffix);
       if (floor == real_ns_.end() || floor->second <= 0) continue;
-      std::snprintf(line, sizeof line, "%-44s %-16s %12s %12s %8.2f\n",
+      std::snprintf(line, sizeof line, "%-50s %-16s %12s %12s %8.2f\n",
                     ratio.label.c_str(),
                     suffix.empty() ? "-" : suffix.substr(1).c_str(),
                     Duration(ns).c_str(), Duration(floor->second).c_str(),
