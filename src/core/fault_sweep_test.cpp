@@ -43,7 +43,17 @@ constexpr bool kKindsTakeTurns = true;
 constexpr bool kKindsTakeTurns = false;
 #endif
 
-enum class HostCall { kInitQuestion, kTestePoint, kFermer, kQuitter };
+// The host's calls in its order, and two that a session also makes: the start
+// of the next exercise on the same module and instance, and Quitter with the
+// question still open.
+enum class HostCall {
+  kInitQuestion,
+  kTestePoint,
+  kFermer,
+  kQuitter,
+  kNextInitQuestion,
+  kQuitterQuestionOpen
+};
 // The four faults of automation calls first: they take turns by their number.
 enum class Fault {
   kTypeMismatch = 0,
@@ -63,6 +73,10 @@ const char* Name(HostCall call) {
       return "Fermer";
     case HostCall::kQuitter:
       return "Quitter";
+    case HostCall::kNextInitQuestion:
+      return "NextInitQuestion";
+    case HostCall::kQuitterQuestionOpen:
+      return "QuitterQuestionOpen";
   }
   return "";
 }
@@ -143,6 +157,21 @@ Phases PhasesOf(HostCall call, int32_t question) {
       return {{{nettoyage}, {}}};
     case HostCall::kQuitter:
       return {{{quitter, restore, change_dir}, {quitter, restore}, {quitter}}};
+    case HostCall::kNextInitQuestion:
+      return {{{init},
+               {nettoyage},
+               {renomme},
+               {prepare},
+               {change_dir},
+               {command_bars},
+               {},
+               {init}}};
+    case HostCall::kQuitterQuestionOpen:
+      return {{{quitter, nettoyage},
+               {quitter},
+               {quitter, restore, change_dir},
+               {quitter, restore},
+               {quitter}}};
   }
   return {};
 }
@@ -153,19 +182,24 @@ void RunBefore(ExerciseHost& host, HostCall call, int32_t question) {
   host.InitQuestion(question);
   if (call == HostCall::kTestePoint) return;
   host.TestePoint();
-  if (call == HostCall::kFermer) return;
+  if (call == HostCall::kFermer || call == HostCall::kQuitterQuestionOpen)
+    return;
   host.Fermer();
+  // The next exercise is the same one, laid again.
+  if (call == HostCall::kNextInitQuestion) host.LayExercise(question);
 }
 
 void Make(ExerciseHost& host, HostCall call, int32_t question) {
   switch (call) {
     case HostCall::kInitQuestion:
+    case HostCall::kNextInitQuestion:
       return host.InitQuestion(question);
     case HostCall::kTestePoint:
       return host.TestePoint();
     case HostCall::kFermer:
       return host.Fermer();
     case HostCall::kQuitter:
+    case HostCall::kQuitterQuestionOpen:
       return host.Quitter();
   }
 }
@@ -333,7 +367,12 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
   void Sweep(Fault fault) {
     const int64_t count = static_cast<int64_t>(
         (fault == Fault::kFileOperation ? operations_ : members_).size());
+    if (count == 0) return;  // the call makes no such step
     const Phases phases = PhasesOf(call(), question());
+    // A fault raises at its step, so the layers follow the steps' order; an
+    // instance that dies there makes some later call fail instead, in any
+    // procedure after it.
+    const bool ordered = phases.ordered && fault != Fault::kInstanceGone;
     size_t phase = 0;
     const std::set<std::string> working = host_.WorkingNames(question());
     Tally tally;
@@ -348,12 +387,12 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
       Inject(fault, k);
       const Outcome o = host_.Attempt([&] { Make(host_, call(), question()); });
       if (const auto layers = Judge(fault, k, o, tally)) {
-        size_t found = phases.ordered ? phase : 0;
+        size_t found = ordered ? phase : 0;
         while (found < phases.layers.size() && phases.layers[found] != *layers)
           ++found;
         EXPECT_LT(found, phases.layers.size())
             << "source out of place: " << o.error->source();
-        if (phases.ordered && found < phases.layers.size()) phase = found;
+        if (ordered && found < phases.layers.size()) phase = found;
       }
       EXPECT_EQ(Without(Snapshot(host_.Folder()), working), others_);
 
@@ -400,8 +439,10 @@ TEST_P(FaultSweepTest, EachStepFailsInTurn_TracedOrAbsorbedAndNothingLost) {
 std::vector<SweepCase> AllCases() {
   std::vector<SweepCase> cases;
   for (int32_t question : AvailableQuestions()) {
-    for (HostCall call : {HostCall::kInitQuestion, HostCall::kTestePoint,
-                          HostCall::kFermer, HostCall::kQuitter}) {
+    for (HostCall call :
+         {HostCall::kInitQuestion, HostCall::kTestePoint, HostCall::kFermer,
+          HostCall::kQuitter, HostCall::kNextInitQuestion,
+          HostCall::kQuitterQuestionOpen}) {
       cases.push_back({question, call});
     }
   }
