@@ -83,11 +83,17 @@ TEST_F(HostInputTest, LearnerFolderMissing_FileNotFoundFromRenommeNothingMade) {
 }
 
 TEST_F(HostInputTest,
-       LearnerFolderRefusesChanges_PermissionDeniedFromRenommeSourceKept) {
+       LearnerFolderReadOnly_PermissionDeniedFromRenommeSourceKept) {
   host_.LayExercise(kQuestion);
   const FolderSnapshot before = Snapshot(host_.Folder());
-  // A share the learner may read but not change: every change of a file the
-  // exercise touches is refused.
+  // A folder the learner may read but not change, as a write-protected share
+  // is: its permissions say so, and since the owner of the test process may
+  // pass over permissions, the file layer refuses every change of a file the
+  // exercise touches as that share would.
+  fs::permissions(
+      host_.Folder(),
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+      fs::perm_options::remove);
   for (const std::string& name : host_.WorkingNames(kQuestion)) {
     for (auto operation :
          {sim::files::FileOperation::kSetAttr, sim::files::FileOperation::kKill,
@@ -102,6 +108,8 @@ TEST_F(HostInputTest,
               Through(Error::PermissionDenied(), {kRenomme}));
   ExpectNoError(host_.Attempt([&] { host_.Quitter(); }));
   EXPECT_EQ(Snapshot(host_.Folder()), before);
+  fs::permissions(host_.Folder(), fs::perms::owner_write,
+                  fs::perm_options::add);
 }
 
 TEST_F(HostInputTest, SourceFilesReadOnly_ExerciseRunsAndLeavesNothing) {
@@ -289,26 +297,44 @@ TEST_F(HostInputTest, ApplicationNotTheSpreadsheet_TypeMismatchNothingStarted) {
   }
 }
 
-TEST_F(HostInputTest, ApplicationThatDied_ReplacedByANewInstance) {
-  host_.NewModule();
-  Init(host_);
-  host_.Fermer();
-  const automation::Ref<automation::Object> dead = host_.application();
-  host_.Excel()->Kill();
-  const FolderSnapshot others = Others();
-  Outcome o = host_.Attempt([&] {
+// An instance the host hands over that cannot be used, because it died or
+// because the window handle given with it is not its window: the module quits
+// what still answers and starts an instance of its own.
+TEST_F(HostInputTest, ApplicationUnusable_ReplacedByANewInstance) {
+  struct Case {
+    std::string name;
+    std::function<void(ExerciseHost&)> spoil;
+  };
+  const Case cases[] = {
+      {"the instance died", [](ExerciseHost& h) { h.Excel()->Kill(); }},
+      {"the handle is not its window", [](ExerciseHost& h) { h.handle() = 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.NewModule();
     Init(host_);
-    host_.TestePoint();
-  });
-  ExpectNoError(o);
-  EXPECT_FALSE(o.erreur_generale);
-  EXPECT_FALSE(automation::SameObject(host_.application(), dead));
-  EXPECT_NE(host_.handle(), 0);
-  ExpectNoError(host_.Attempt([&] {
     host_.Fermer();
-    host_.Quitter();
-  }));
-  EXPECT_EQ(Snapshot(host_.Folder()), others);
+    const automation::Ref<automation::Object> old = host_.application();
+    const std::shared_ptr<sim::excel::SimApplication> old_excel = host_.Excel();
+    c.spoil(host_);
+    const FolderSnapshot others = Others();
+    const Outcome o = host_.Attempt([&] {
+      Init(host_);
+      host_.TestePoint();
+    });
+    ExpectNoError(o);
+    EXPECT_FALSE(o.erreur_generale);
+    EXPECT_FALSE(automation::SameObject(host_.application(), old));
+    EXPECT_EQ(old_excel->instance().state(), sim::excel::InstanceState::kGone);
+    EXPECT_NE(host_.handle(), 0);
+    ExpectNoError(host_.Attempt([&] {
+      host_.Fermer();
+      host_.Quitter();
+    }));
+    EXPECT_EQ(Snapshot(host_.Folder()), others);
+    host_.DropModule();
+    host_.EndInstances();
+  }
 }
 
 }  // namespace
