@@ -105,10 +105,13 @@ struct World : sim::macros::MacroLibrary, sim::macros::MacroHost {
 
 // An object that keeps what is assigned to it: values by name, objects by weak
 // reference (a strong one could make a cycle the leak checker would report),
-// children reached through the members of IsObjectMember, and Run.
+// children reached through the members of IsObjectMember, and Run. Its Value
+// starts as `value`, as a cell's holds what the sheet gave it.
 class FuzzObject : public Object {
  public:
-  explicit FuzzObject(World& world) : world_(world) {}
+  FuzzObject(World& world, Variant value) : world_(world) {
+    values_["value"] = std::move(value);
+  }
 
   Variant Invoke(std::string_view name, CallKind kind,
                  std::span<const Argument> args) override {
@@ -157,24 +160,8 @@ class FuzzObject : public Object {
   std::map<std::string, std::weak_ptr<Object>> objects_;
 };
 
-std::shared_ptr<Object> World::Root() {
-  if (objects.empty()) objects.push_back(std::make_shared<FuzzObject>(*this));
-  return objects.front();
-}
-
-std::shared_ptr<Object> World::Child(const Object& parent, std::string key) {
-  auto& child = children[{&parent, std::move(key)}];
-  if (!child) {
-    if (objects.size() >= kMaxObjects) throw Error::OutOfMemory();
-    child = std::make_shared<FuzzObject>(*this);
-    objects.push_back(child);
-  }
-  return child;
-}
-
-// The value given to the `index`-th required parameter: each kind of value in
-// turn.
-Variant ArgumentValue(size_t index, World& world) {
+// The `index`-th kind of value a cell holds, in turn.
+Variant CellValue(size_t index) {
   switch (index % 7) {
     case 0:
       return Variant(int32_t{1});
@@ -189,8 +176,32 @@ Variant ArgumentValue(size_t index, World& world) {
     case 5:
       return Variant::Null();
     default:
-      return Variant(world.Root());
+      return Variant(automation::ErrorValue{2007});  // #DIV/0!
   }
+}
+
+// The value given to the `index`-th required parameter: a cell's kinds of
+// value and the application, in turn.
+Variant ArgumentValue(size_t index, World& world) {
+  if (index % 8 == 7) return Variant(world.Root());
+  return CellValue(index % 8);
+}
+
+std::shared_ptr<Object> World::Root() {
+  if (objects.empty()) {
+    objects.push_back(std::make_shared<FuzzObject>(*this, Variant()));
+  }
+  return objects.front();
+}
+
+std::shared_ptr<Object> World::Child(const Object& parent, std::string key) {
+  auto& child = children[{&parent, std::move(key)}];
+  if (!child) {
+    if (objects.size() >= kMaxObjects) throw Error::OutOfMemory();
+    child = std::make_shared<FuzzObject>(*this, CellValue(objects.size()));
+    objects.push_back(child);
+  }
+  return child;
 }
 
 }  // namespace
