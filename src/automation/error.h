@@ -1,7 +1,8 @@
-// The one exception type that carries an automation error (number, source, description,
-// help file, help context) between the component, the platform and the host, and the table
-// of the run time's standard texts. A broken invariant of our own is an InternalError instead
-// and never poses as an automation error.
+// The one exception type that carries an automation error (number, source,
+// description, help file, help context) between the component, the platform and
+// the host, and the table of the run time's standard texts. A broken invariant
+// of our own is an InternalError instead and never poses as an automation
+// error.
 #ifndef K57260_AUTOMATION_ERROR_H_
 #define K57260_AUTOMATION_ERROR_H_
 
@@ -27,45 +28,54 @@ class Error : public std::exception {
   const std::string& help_file() const { return help_file_; }
   int32_t help_context() const { return help_context_; }
 
-  // The same error with another source text; number, description and help are kept.
+  // The same error with another source text; number, description and help are
+  // kept.
   Error WithSource(std::string source) const;
 
   const char* what() const noexcept override { return description_.c_str(); }
 
   // An error of the given number with the run time's standard text for it.
-  static Error FromNumber(int32_t number, std::string_view source = kProjectName);
-  // The run time's standard text for a number; "Application-defined or object-defined error"
-  // for a number the table does not know.
+  static Error FromNumber(int32_t number,
+                          std::string_view source = kProjectName);
+  // The run time's standard text for a number; "Application-defined or
+  // object-defined error" for a number the table does not know.
   static std::string_view StandardText(int32_t number);
 
   // Named factories, one per error the project raises, with the standard texts.
-  static Error InvalidProcedureCall(std::string_view source = kProjectName);  // 5
-  static Error Overflow(std::string_view source = kProjectName);              // 6
-  static Error OutOfMemory(std::string_view source = kProjectName);           // 7
-  static Error SubscriptOutOfRange(std::string_view source = kProjectName);   // 9
-  static Error DivisionByZero(std::string_view source = kProjectName);        // 11
-  static Error UserInterrupt(std::string_view source = kProjectName);         // 18
-  static Error OutOfStackSpace(std::string_view source = kProjectName);       // 28
-  static Error TypeMismatch(std::string_view source = kProjectName);          // 13
-  static Error OutOfStringSpace(std::string_view source = kProjectName);      // 14
-  static Error FileNotFound(std::string_view source = kProjectName);          // 53
-  static Error DeviceIoError(std::string_view source = kProjectName);         // 57
-  static Error FileAlreadyExists(std::string_view source = kProjectName);     // 58
-  static Error DeviceUnavailable(std::string_view source = kProjectName);     // 68
-  static Error PermissionDenied(std::string_view source = kProjectName);      // 70
-  static Error PathFileAccessError(std::string_view source = kProjectName);   // 75
-  static Error PathNotFound(std::string_view source = kProjectName);          // 76
-  static Error ObjectNotSet(std::string_view source = kProjectName);          // 91
-  static Error InvalidUseOfNull(std::string_view source = kProjectName);      // 94
-  static Error ObjectRequired(std::string_view source = kProjectName);        // 424
-  static Error CannotCreateObject(std::string_view source = kProjectName);    // 429
-  static Error NotSupported(std::string_view source = kProjectName);          // 438
-  static Error AutomationError(std::string_view source = kProjectName);       // 440
-  static Error NamedArgumentNotFound(std::string_view source = kProjectName); // 448
-  static Error ArgumentNotOptional(std::string_view source = kProjectName);   // 449
-  static Error WrongArguments(std::string_view source = kProjectName);        // 450
+  static Error InvalidProcedureCall(
+      std::string_view source = kProjectName);                       // 5
+  static Error Overflow(std::string_view source = kProjectName);     // 6
+  static Error OutOfMemory(std::string_view source = kProjectName);  // 7
+  static Error SubscriptOutOfRange(
+      std::string_view source = kProjectName);                             // 9
+  static Error DivisionByZero(std::string_view source = kProjectName);     // 11
+  static Error UserInterrupt(std::string_view source = kProjectName);      // 18
+  static Error OutOfStackSpace(std::string_view source = kProjectName);    // 28
+  static Error TypeMismatch(std::string_view source = kProjectName);       // 13
+  static Error OutOfStringSpace(std::string_view source = kProjectName);   // 14
+  static Error FileNotFound(std::string_view source = kProjectName);       // 53
+  static Error DeviceIoError(std::string_view source = kProjectName);      // 57
+  static Error FileAlreadyExists(std::string_view source = kProjectName);  // 58
+  static Error DeviceUnavailable(std::string_view source = kProjectName);  // 68
+  static Error PermissionDenied(std::string_view source = kProjectName);   // 70
+  static Error PathFileAccessError(
+      std::string_view source = kProjectName);                            // 75
+  static Error PathNotFound(std::string_view source = kProjectName);      // 76
+  static Error ObjectNotSet(std::string_view source = kProjectName);      // 91
+  static Error InvalidUseOfNull(std::string_view source = kProjectName);  // 94
+  static Error ObjectRequired(std::string_view source = kProjectName);    // 424
+  static Error CannotCreateObject(
+      std::string_view source = kProjectName);                           // 429
+  static Error NotSupported(std::string_view source = kProjectName);     // 438
+  static Error AutomationError(std::string_view source = kProjectName);  // 440
+  static Error NamedArgumentNotFound(
+      std::string_view source = kProjectName);  // 448
+  static Error ArgumentNotOptional(
+      std::string_view source = kProjectName);                          // 449
+  static Error WrongArguments(std::string_view source = kProjectName);  // 450
   // 1004 with the raiser's own text.
-  static Error ApplicationDefined(std::string_view source, std::string description);
+  static Error ApplicationDefined(std::string_view source,
+                                  std::string description);
 
  private:
   int32_t number_;
@@ -111,8 +121,8 @@ inline constexpr int32_t kCallRejected = -2147418111;          // 0x80010001
 inline constexpr int32_t kFail = -2147467259;                  // 0x80004005
 }  // namespace errors
 
-// A bug of our own: a broken invariant. Turned into an automation error only at the
-// host-facing boundary, never caught as one.
+// A bug of our own: a broken invariant. Turned into an automation error only at
+// the host-facing boundary, never caught as one.
 class InternalError : public std::logic_error {
  public:
   using std::logic_error::logic_error;

@@ -1,8 +1,9 @@
-// Automation objects and references to them. An object is shared and reference-counted;
-// Nothing is an empty reference; "is the same object" is identity of the most-derived object.
-// Every object can also be called by member name (late binding), which is how macros and
-// scenario files reach the simulated applications; a member an object does not know raises
-// 438, as the automation run time does.
+// Automation objects and references to them. An object is shared and
+// reference-counted; Nothing is an empty reference; "is the same object" is
+// identity of the most-derived object. Every object can also be called by
+// member name (late binding), which is how macros and scenario files reach the
+// simulated applications; a member an object does not know raises 438, as the
+// automation run time does.
 #ifndef K57260_AUTOMATION_OBJECT_H_
 #define K57260_AUTOMATION_OBJECT_H_
 
@@ -20,7 +21,8 @@ namespace automation {
 
 enum class CallKind { kMethod, kGet, kPut };
 
-// One argument of a late-bound call: positional when `name` is empty, named otherwise.
+// One argument of a late-bound call: positional when `name` is empty, named
+// otherwise.
 struct Argument {
   std::string name;
   Variant value;
@@ -30,13 +32,16 @@ class Object {
  public:
   virtual ~Object() = default;
 
-  // Calls the member `name` (letter case ignored, as automation does) with `args`.
-  // For kPut the last argument is the value assigned. Raises 438 for an unknown member,
-  // 450 for a wrong number of arguments, and whatever the member itself raises.
-  virtual Variant Invoke(std::string_view name, CallKind kind, std::span<const Argument> args);
+  // Calls the member `name` (letter case ignored, as automation does) with
+  // `args`. For kPut the last argument is the value assigned. Raises 438 for an
+  // unknown member, 450 for a wrong number of arguments, and whatever the
+  // member itself raises.
+  virtual Variant Invoke(std::string_view name, CallKind kind,
+                         std::span<const Argument> args);
 };
 
-// A reference to an automation object of interface T. Using a member of Nothing raises 91.
+// A reference to an automation object of interface T. Using a member of Nothing
+// raises 91.
 template <class T>
 class Ref {
  public:
@@ -58,7 +63,8 @@ class Ref {
   const std::shared_ptr<T>& shared() const { return p_; }
   void Reset() { p_.reset(); }
 
-  // The same object seen through interface U, or Nothing when it does not have it.
+  // The same object seen through interface U, or Nothing when it does not have
+  // it.
   template <class U>
   Ref<U> As() const {
     return Ref<U>(std::dynamic_pointer_cast<U>(p_));
@@ -77,8 +83,9 @@ bool SameObject(const Ref<A>& a, const Ref<B>& b) {
   return identity(a.shared()) == identity(b.shared());
 }
 
-// The object a Variant holds, through interface T: Nothing for an Empty or Nothing value;
-// 424 for a value that is not an object; 13 when the object lacks the interface.
+// The object a Variant holds, through interface T: Nothing for an Empty or
+// Nothing value; 424 for a value that is not an object; 13 when the object
+// lacks the interface.
 template <class T>
 Ref<T> ObjectAs(const Variant& v) {
   if (v.IsEmpty()) return nullptr;
@@ -89,7 +96,8 @@ Ref<T> ObjectAs(const Variant& v) {
   return Ref<T>(std::move(p));
 }
 
-// Wraps a reference into a Variant (Nothing stays an Object Variant holding no object).
+// Wraps a reference into a Variant (Nothing stays an Object Variant holding no
+// object).
 template <class T>
 Variant ToVariant(const Ref<T>& r) {
   return Variant(std::shared_ptr<Object>(r.shared()));

@@ -1,5 +1,6 @@
-// The automation run time's services by class name: getting the running object of a class
-// (GetObject with no file name) and creating a new object of a class (CreateObject).
+// The automation run time's services by class name: getting the running object
+// of a class (GetObject with no file name) and creating a new object of a class
+// (CreateObject).
 #ifndef K57260_AUTOMATION_OBJECT_SERVICES_H_
 #define K57260_AUTOMATION_OBJECT_SERVICES_H_
 
@@ -13,10 +14,11 @@ class ObjectServices {
  public:
   virtual ~ObjectServices() = default;
 
-  // The first registered running object of the class. Raises 429 when none runs or the
-  // class is unknown.
+  // The first registered running object of the class. Raises 429 when none runs
+  // or the class is unknown.
   virtual Ref<Object> GetObject(std::string_view class_name) = 0;
-  // A new object of the class. Raises 429 when the class is unknown or cannot be created.
+  // A new object of the class. Raises 429 when the class is unknown or cannot
+  // be created.
   virtual Ref<Object> CreateObject(std::string_view class_name) = 0;
 };
 

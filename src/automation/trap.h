@@ -1,8 +1,9 @@
-// The error-trap shapes of the component, written once so that each procedure reads like
-// the steps it performs:
-//   ResumeNext(stmt)        run one statement, skip it if it raises (On Error Resume Next);
-//   OnError(body, handler)  run the body, hand an automation error to the handler;
-//   AtBoundary(call)        what leaves a host-facing call is always an automation::Error.
+// The error-trap shapes of the component, written once so that each procedure
+// reads like the steps it performs:
+//   ResumeNext(stmt)        run one statement, skip it if it raises (On Error
+//   Resume Next); OnError(body, handler)  run the body, hand an automation
+//   error to the handler; AtBoundary(call)        what leaves a host-facing
+//   call is always an automation::Error.
 #ifndef K57260_AUTOMATION_TRAP_H_
 #define K57260_AUTOMATION_TRAP_H_
 
@@ -15,8 +16,8 @@
 
 namespace automation {
 
-// Runs `statement`; an automation error it raises is skipped. Returns true when it ran
-// without error.
+// Runs `statement`; an automation error it raises is skipped. Returns true when
+// it ran without error.
 template <class F>
 bool ResumeNext(F&& statement) {
   try {
@@ -27,8 +28,9 @@ bool ResumeNext(F&& statement) {
   }
 }
 
-// Runs `body`; an automation error it raises goes to `handler(const Error&)`, whose own
-// errors go to the caller (a trap does not catch what its handler raises).
+// Runs `body`; an automation error it raises goes to `handler(const Error&)`,
+// whose own errors go to the caller (a trap does not catch what its handler
+// raises).
 template <class F, class H>
 auto OnError(F&& body, H&& handler) -> decltype(body()) {
   try {
@@ -38,8 +40,9 @@ auto OnError(F&& body, H&& handler) -> decltype(body()) {
   }
 }
 
-// Runs a host-facing call: automation errors pass unchanged, running out of memory becomes
-// error 7, and any other exception (a bug of ours) becomes error 440 with its text.
+// Runs a host-facing call: automation errors pass unchanged, running out of
+// memory becomes error 7, and any other exception (a bug of ours) becomes error
+// 440 with its text.
 template <class F>
 auto AtBoundary(F&& call) -> decltype(call()) {
   try {

@@ -1,5 +1,6 @@
-// The host's interfaces, as the training player's type library defines them: the module's
-// interface `AbstractModule` and the complementary-information list `ComplementInfo`.
+// The host's interfaces, as the training player's type library defines them:
+// the module's interface `AbstractModule` and the complementary-information
+// list `ComplementInfo`.
 #ifndef K57260_CORE_HOST_H_
 #define K57260_CORE_HOST_H_
 
@@ -15,8 +16,10 @@ namespace host {
 using automation::Ref;
 
 // Interface identifiers of the host's type library, for a Windows binding.
-inline constexpr std::string_view kIidAbstractModule = "{B89DEBFE-53AC-11D3-9C0A-004033A65846}";
-inline constexpr std::string_view kIidComplementInfo = "{B89DEBFC-53AC-11D3-9C0A-004033A65846}";
+inline constexpr std::string_view kIidAbstractModule =
+    "{B89DEBFE-53AC-11D3-9C0A-004033A65846}";
+inline constexpr std::string_view kIidComplementInfo =
+    "{B89DEBFC-53AC-11D3-9C0A-004033A65846}";
 
 class ComplementInfo : public virtual automation::Object {
  public:
@@ -33,10 +36,12 @@ class AbstractModule : public virtual automation::Object {
   virtual std::string CauseErreur() = 0;
   virtual bool ErreurGenerale() = 0;
   virtual void Fermer() = 0;
-  virtual void InitQuestion(int32_t ilQuestion, const std::string& isPathDossier,
-                            Ref<automation::Object>& ioApplication, int32_t& ioHandleLogiciel,
-                            std::optional<std::string> isPathModele = std::nullopt) = 0;
-  virtual void Quitter(Ref<automation::Object>& ioApplication, int32_t& ioHandleLogiciel) = 0;
+  virtual void InitQuestion(
+      int32_t ilQuestion, const std::string& isPathDossier,
+      Ref<automation::Object>& ioApplication, int32_t& ioHandleLogiciel,
+      std::optional<std::string> isPathModele = std::nullopt) = 0;
+  virtual void Quitter(Ref<automation::Object>& ioApplication,
+                       int32_t& ioHandleLogiciel) = 0;
   virtual void TestePoint() = 0;
 };
 

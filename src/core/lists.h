@@ -1,6 +1,7 @@
-// The working-file list of a question (`FichiersDeTravail` of `Fichier` records) and the
-// complementary-information list the host reads after a check (`ComplementInfo`). Both are
-// counted from 1 for callers; slot 0 exists once the first entry is added and is never filled.
+// The working-file list of a question (`FichiersDeTravail` of `Fichier`
+// records) and the complementary-information list the host reads after a check
+// (`ComplementInfo`). Both are counted from 1 for callers; slot 0 exists once
+// the first entry is added and is never filled.
 #ifndef K57260_CORE_LISTS_H_
 #define K57260_CORE_LISTS_H_
 
@@ -14,11 +15,14 @@
 
 namespace k57260 {
 
-inline constexpr std::string_view kRecordIdFichier = "{5028AA61-7E41-472A-8E17-AF3BA1865013}";
+inline constexpr std::string_view kRecordIdFichier =
+    "{5028AA61-7E41-472A-8E17-AF3BA1865013}";
 inline constexpr std::string_view kClsidFichiersDeTravail =
     "{0F1F8848-D41C-45DA-8900-D32E65006E8B}";
-inline constexpr std::string_view kIidFichiersDeTravail = "{42CDD9D8-E74E-47F9-89E9-D6A71549F7AF}";
-inline constexpr std::string_view kClsidComplementInfo = "{DCC22ADC-3F6B-411D-BDDA-F2F9F140A57E}";
+inline constexpr std::string_view kIidFichiersDeTravail =
+    "{42CDD9D8-E74E-47F9-89E9-D6A71549F7AF}";
+inline constexpr std::string_view kClsidComplementInfo =
+    "{DCC22ADC-3F6B-411D-BDDA-F2F9F140A57E}";
 
 struct Fichier {
   std::string NomSource;
@@ -29,14 +33,16 @@ struct Fichier {
 class FichiersDeTravail : public virtual automation::Object {
  public:
   // Appends an entry; 6 when the count would overflow a Long.
-  void add(const std::string& siNomSource, const std::string& siNomDest, bool biModele);
+  void add(const std::string& siNomSource, const std::string& siNomDest,
+           bool biModele);
   int32_t count() const;
-  // A copy of entry `noItem` (slot 0: an empty record); 9 below 0, above count, or before
-  // the first add.
+  // A copy of entry `noItem` (slot 0: an empty record); 9 below 0, above count,
+  // or before the first add.
   Fichier Item(int32_t noItem) const;
 
  private:
-  std::vector<Fichier> entries_;  // empty until the first add, then slots 0 to count
+  std::vector<Fichier>
+      entries_;  // empty until the first add, then slots 0 to count
   int32_t count_ = 0;
 };
 
@@ -45,7 +51,9 @@ class ComplementInfo : public host::ComplementInfo {
   // Implementations of the host::ComplementInfo interface.
   void add(const std::string& value) override { ComplementInfo_add(value); }
   int32_t count() override { return ComplementInfo_count(); }
-  std::string item(int32_t noItem) override { return ComplementInfo_item(noItem); }
+  std::string item(int32_t noItem) override {
+    return ComplementInfo_item(noItem);
+  }
 
   void ComplementInfo_add(const std::string& value);
   int32_t ComplementInfo_count() const;

@@ -1,6 +1,7 @@
-// The fields of the host-facing `Module`: the application reference, the current question,
-// the results and the learner-settings snapshot. `Module` owns one; the procedures that
-// control the application, the working files and the integrity check work on it.
+// The fields of the host-facing `Module`: the application reference, the
+// current question, the results and the learner-settings snapshot. `Module`
+// owns one; the procedures that control the application, the working files and
+// the integrity check work on it.
 #ifndef K57260_CORE_MODULE_STATE_H_
 #define K57260_CORE_MODULE_STATE_H_
 
@@ -19,10 +20,12 @@ class Question;
 
 // The bounds the module sets itself where the platform would wait without end.
 struct ModuleSettings {
-  // The pause after the assistant's balloon is closed, so that the application settles.
+  // The pause after the assistant's balloon is closed, so that the application
+  // settles.
   std::chrono::milliseconds balloon_pause{100};
-  // How many close requests closing one window may send in all, its descendants included;
-  // a child that survives its close request cannot hold the walk forever.
+  // How many close requests closing one window may send in all, its descendants
+  // included; a child that survives its close request cannot hold the walk
+  // forever.
   int32_t max_close_requests = 1000;
   // How many passes the templates-folder creation may take before it gives up.
   int32_t max_folder_passes = 100;
@@ -39,7 +42,8 @@ struct ModuleState {
   int32_t mlQuestion = 0;
   bool mbApplicationPropre = false;
 
-  // The learner-settings snapshot and the task pane carried from question to question.
+  // The learner-settings snapshot and the task pane carried from question to
+  // question.
   std::string msRepertoireUser;
   std::vector<bool> mtbBarresVisibles;  // slots 0 to n; slot 0 never filled
   bool mbShowToolTips = false;

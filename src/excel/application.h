@@ -1,6 +1,6 @@
-// The spreadsheet application (class "Excel.application.11"): the root of the object model
-// as the component uses it. Every member may raise the automation error of a failing
-// instance (disconnected, busy in cell edit …).
+// The spreadsheet application (class "Excel.application.11"): the root of the
+// object model as the component uses it. Every member may raise the automation
+// error of a failing instance (disconnected, busy in cell edit …).
 #ifndef K57260_EXCEL_APPLICATION_H_
 #define K57260_EXCEL_APPLICATION_H_
 
@@ -15,8 +15,8 @@ inline constexpr std::string_view kApplicationClass = "Excel.application.11";
 
 class Application : public virtual automation::Object {
  public:
-  // The object model's `Application` property: the application itself. (A C++ member
-  // cannot bear its class's name.)
+  // The object model's `Application` property: the application itself. (A C++
+  // member cannot bear its class's name.)
   virtual Ref<excel::Application> App() = 0;
 
   // Nothing when no workbook is open.
@@ -27,8 +27,8 @@ class Application : public virtual automation::Object {
   virtual Ref<excel::Range> ActiveCell() = 0;
   // Nothing when no window is open.
   virtual Ref<excel::Window> ActiveWindow() = 0;
-  // What is selected in the active window: a range, a check box, a picture …; Nothing when
-  // no workbook is open.
+  // What is selected in the active window: a range, a check box, a picture …;
+  // Nothing when no workbook is open.
   virtual Ref<excel::Selection> Selection() = 0;
   // A range of the active sheet; 1004 for an address that is not one.
   virtual Ref<excel::Range> Range(const std::string& address) = 0;
@@ -39,9 +39,11 @@ class Application : public virtual automation::Object {
   virtual Ref<excel::Workbooks> Workbooks() = 0;
   virtual Ref<excel::Windows> Windows() = 0;
   virtual Ref<excel::CommandBars> CommandBars() = 0;
-  // Runs a macro ("'Book.xls'!module1.Macro", "Book.xls!module1.Macro" or a bare name) with
-  // the given arguments and returns its result (Empty for a Sub). 1004 when it cannot be found.
-  virtual Variant Run(const std::string& macro, const std::vector<Variant>& args = {}) = 0;
+  // Runs a macro ("'Book.xls'!module1.Macro", "Book.xls!module1.Macro" or a
+  // bare name) with the given arguments and returns its result (Empty for a
+  // Sub). 1004 when it cannot be found.
+  virtual Variant Run(const std::string& macro,
+                      const std::vector<Variant>& args = {}) = 0;
   virtual void Quit() = 0;
 
   virtual bool Visible() = 0;

@@ -1,4 +1,5 @@
-// The Office command bars of an application: menus and toolbars, built-in and custom.
+// The Office command bars of an application: menus and toolbars, built-in and
+// custom.
 #ifndef K57260_EXCEL_COMMAND_BARS_H_
 #define K57260_EXCEL_COMMAND_BARS_H_
 
@@ -12,7 +13,8 @@ class CommandBars : public virtual automation::Object {
  public:
   // Top-level bars only.
   virtual int32_t Count() = 0;
-  // By 1-based index or by name (letter case ignored); 5 when there is no such bar.
+  // By 1-based index or by name (letter case ignored); 5 when there is no such
+  // bar.
   virtual Ref<excel::CommandBar> Item(const Variant& index) = 0;
 };
 

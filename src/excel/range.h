@@ -1,4 +1,5 @@
-// A rectangle of cells of a worksheet, from one cell to the whole sheet (A1:IV65536).
+// A rectangle of cells of a worksheet, from one cell to the whole sheet
+// (A1:IV65536).
 #ifndef K57260_EXCEL_RANGE_H_
 #define K57260_EXCEL_RANGE_H_
 
@@ -23,12 +24,13 @@ struct FindArgs {
 
 class Range : public virtual automation::Object {
  public:
-  // Selects the range on its sheet (which becomes active); the active cell moves to its
-  // top-left cell.
+  // Selects the range on its sheet (which becomes active); the active cell
+  // moves to its top-left cell.
   virtual void Select() = 0;
   // Makes the range's first cell the active cell.
   virtual void Activate() = 0;
-  // The top-left cell's value: Empty, a String, a Double, a Boolean or an error value.
+  // The top-left cell's value: Empty, a String, a Double, a Boolean or an error
+  // value.
   virtual Variant Value() = 0;
   virtual void SetValue(const Variant& value) = 0;
   // The displayed text; for several cells Null unless all show the same.
@@ -43,7 +45,8 @@ class Range : public virtual automation::Object {
   virtual Ref<excel::Hyperlinks> Hyperlinks() = 0;
   // The first matching cell after `args.after`; Nothing when nothing matches.
   virtual Ref<excel::Range> Find(const FindArgs& args) = 0;
-  // The object model's `Range` property of a range: an address relative to this range.
+  // The object model's `Range` property of a range: an address relative to this
+  // range.
   virtual Ref<excel::Range> RangeAt(const std::string& address) = 0;
   // The absolute A1 address ("$A$3", "$C$11:$F$24").
   virtual std::string Address() = 0;

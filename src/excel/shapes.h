@@ -1,5 +1,5 @@
-// The drawing objects of a worksheet (form check boxes, pictures, plain shapes) and what
-// a selected one offers.
+// The drawing objects of a worksheet (form check boxes, pictures, plain shapes)
+// and what a selected one offers.
 #ifndef K57260_EXCEL_SHAPES_H_
 #define K57260_EXCEL_SHAPES_H_
 
@@ -23,7 +23,8 @@ class Shape : public virtual automation::Object {
   virtual void Select() = 0;
 };
 
-// Whatever `Application.Selection` returns. Members a selected object lacks raise 438.
+// Whatever `Application.Selection` returns. Members a selected object lacks
+// raise 438.
 class Selection : public virtual automation::Object {
  public:
   // A check box's state (xlOn, xlOff, xlMixed) as a Long; a range's value.

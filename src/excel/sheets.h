@@ -9,7 +9,8 @@ namespace excel {
 class Sheets : public virtual automation::Object {
  public:
   virtual int32_t Count() = 0;
-  // By 1-based index or by name (letter case ignored); 9 when there is no such sheet.
+  // By 1-based index or by name (letter case ignored); 9 when there is no such
+  // sheet.
   virtual Ref<excel::Worksheet> Item(const Variant& index) = 0;
 };
 

@@ -9,7 +9,8 @@ namespace excel {
 class Watches : public virtual automation::Object {
  public:
   virtual int32_t Count() = 0;
-  // By 1-based index, or by a Range object: the watch on that range. 1004 when none.
+  // By 1-based index, or by a Range object: the watch on that range. 1004 when
+  // none.
   virtual Ref<excel::Watch> Item(const Variant& index) = 0;
 };
 

@@ -14,8 +14,9 @@ class Workbook : public virtual automation::Object {
   // The file name without its folder ("Facture.xls").
   virtual std::string Name() = 0;
   virtual void Activate() = 0;
-  // Closes the workbook; with `save_changes` False its changes are discarded. Without it a
-  // changed workbook is saved (there is no one to ask in the simulated desktop).
+  // Closes the workbook; with `save_changes` False its changes are discarded.
+  // Without it a changed workbook is saved (there is no one to ask in the
+  // simulated desktop).
   virtual void Close(std::optional<bool> save_changes = std::nullopt) = 0;
   virtual void SaveAs(const std::string& filename) = 0;
   virtual Ref<excel::Worksheet> ActiveSheet() = 0;

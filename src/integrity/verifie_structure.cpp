@@ -4,8 +4,8 @@
 #include <string>
 
 #include "automation/strings.h"
-#include "excel/shapes.h"
 #include "excel/range.h"
+#include "excel/shapes.h"
 #include "excel/sheets.h"
 #include "excel/workbook.h"
 #include "excel/workbooks.h"
@@ -30,12 +30,14 @@ bool IsNamed(const Ref<excel::Worksheet>& sheet, std::string_view name) {
   return LCase(sheet->Name()) == name;
 }
 
-Ref<excel::Worksheet> SheetAt(const Ref<excel::Workbook>& workbook, int32_t index) {
+Ref<excel::Worksheet> SheetAt(const Ref<excel::Workbook>& workbook,
+                              int32_t index) {
   return workbook->Sheets()->Item(Variant(index));
 }
 
 // Some sheet of the workbook bears the name (scan over a fresh sheet count).
-bool HasSheetNamed(const Ref<excel::Workbook>& workbook, std::string_view name) {
+bool HasSheetNamed(const Ref<excel::Workbook>& workbook,
+                   std::string_view name) {
   const int32_t count = workbook->Sheets()->Count();
   for (int32_t i = 1; i <= count; ++i)
     if (IsNamed(SheetAt(workbook, i), name)) return true;
@@ -45,7 +47,8 @@ bool HasSheetNamed(const Ref<excel::Workbook>& workbook, std::string_view name) 
 // The sheet of that name exists and stands at `position`.
 bool SheetStandsAt(const Ref<excel::Workbook>& workbook, std::string_view name,
                    int32_t position) {
-  return HasSheetNamed(workbook, name) && IsNamed(SheetAt(workbook, position), name);
+  return HasSheetNamed(workbook, name) &&
+         IsNamed(SheetAt(workbook, position), name);
 }
 
 bool HasMarkerNote(const Ref<excel::Workbook>& workbook, int32_t position) {
@@ -58,7 +61,8 @@ int32_t ShapeCount(const Ref<excel::Workbook>& workbook, int32_t position) {
 
 class Check {
  public:
-  explicit Check(ModuleState& state) : state_(state), question_(state.mlQuestion) {}
+  explicit Check(ModuleState& state)
+      : state_(state), question_(state.mlQuestion) {}
 
   bool Run() {
     const std::string name = NameUnderCheck();
@@ -96,23 +100,29 @@ class Check {
   // "Facture.xls" of every question but 820 and 823.
   bool RunInvoice() {
     if (!SheetStandsAt(workbook_, "facture", 1)) return Fail("B");
-    if (IsOneOf(question_, {805, 815, 817, 822}) && ShapeCount(workbook_, 1) != 6)
+    if (IsOneOf(question_, {805, 815, 817, 822}) &&
+        ShapeCount(workbook_, 1) != 6)
       return Fail("D");
     if (!SheetStandsAt(workbook_, "remise", 2)) return Fail("E");
     if (IsOneOf(question_, {803, 804, 806})) {
       if (!SheetStandsAt(workbook_, "réponses", 3)) return Fail("G");
-      if (ShapeCount(workbook_, 3) != (question_ == 803 ? 5 : 4)) return Fail("D");
+      if (ShapeCount(workbook_, 3) != (question_ == 803 ? 5 : 4))
+        return Fail("D");
     }
-    if (!IsOneOf(question_, {815, 817, 822}) && !HasMarkerNote(workbook_, 1)) return Fail("D");
+    if (!IsOneOf(question_, {815, 817, 822}) && !HasMarkerNote(workbook_, 1))
+      return Fail("D");
     if (!HasMarkerNote(workbook_, 2)) return Fail("D");
-    if (IsOneOf(question_, {811, 812}) && !ActiveInvoiceHasPicture()) return Fail("I");
+    if (IsOneOf(question_, {811, 812}) && !ActiveInvoiceHasPicture())
+      return Fail("I");
     return true;
   }
 
   // The scan does not stop at a match: the last matching shape counts.
   bool ActiveInvoiceHasPicture() {
-    const Ref<excel::Shapes> shapes =
-        state_.moApplication->ActiveWorkbook()->Sheets()->Item(Variant("facture"))->Shapes();
+    const Ref<excel::Shapes> shapes = state_.moApplication->ActiveWorkbook()
+                                          ->Sheets()
+                                          ->Item(Variant("facture"))
+                                          ->Shapes();
     const int32_t count = shapes->Count();
     int32_t found = 0;
     for (int32_t k = 1; k <= count; ++k)

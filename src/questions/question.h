@@ -1,5 +1,5 @@
-// The contract of the 23 question classes, as the module sees them: five read-only
-// properties, `Prepare`, `TestePoint` and `Fermer`.
+// The contract of the 23 question classes, as the module sees them: five
+// read-only properties, `Prepare`, `TestePoint` and `Fermer`.
 #ifndef K57260_QUESTIONS_QUESTION_H_
 #define K57260_QUESTIONS_QUESTION_H_
 
@@ -18,7 +18,8 @@ class Question {
  public:
   virtual ~Question() = default;
 
-  // The list of the last check; Nothing before the first `TestePoint` and after `Fermer`.
+  // The list of the last check; Nothing before the first `TestePoint` and after
+  // `Fermer`.
   virtual automation::Ref<k57260::ComplementInfo> ComplementInfo() = 0;
   // Nothing after `Fermer`.
   virtual automation::Ref<k57260::FichiersDeTravail> FichiersDeTravail() = 0;
@@ -26,13 +27,14 @@ class Question {
   virtual bool BravoNuance() = 0;
   virtual std::string CauseErreur() = 0;
 
-  // Opens the exercise; may replace the application reference. Errors leave re-raised with
-  // the class's name and "Prepare".
-  virtual void Prepare(automation::Ref<excel::Application>& iApplication,
-                       const std::string& isPathDossier,
-                       const std::optional<std::string>& isPathModele = std::nullopt) = 0;
-  // The question's check; writes CauseErreur (and BravoNuance). Errors 13, 5, 6 become "AA";
-  // others leave re-raised with the class's name and "TestePoint".
+  // Opens the exercise; may replace the application reference. Errors leave
+  // re-raised with the class's name and "Prepare".
+  virtual void Prepare(
+      automation::Ref<excel::Application>& iApplication,
+      const std::string& isPathDossier,
+      const std::optional<std::string>& isPathModele = std::nullopt) = 0;
+  // The question's check; writes CauseErreur (and BravoNuance). Errors 13, 5, 6
+  // become "AA"; others leave re-raised with the class's name and "TestePoint".
   virtual void TestePoint() = 0;
   // Releases the question's references.
   virtual void Fermer() = 0;

@@ -1,7 +1,8 @@
-// What a simulated application needs of the desktop it runs on: top-level windows with a
-// behaviour of their own, locks on the files it holds open, the user profile's folders, and
-// leaving the running-object table when it quits. The desktop implements it; tests of one
-// application may implement it with a few lines.
+// What a simulated application needs of the desktop it runs on: top-level
+// windows with a behaviour of their own, locks on the files it holds open, the
+// user profile's folders, and leaving the running-object table when it quits.
+// The desktop implements it; tests of one application may implement it with a
+// few lines.
 #ifndef K57260_SIM_SHELL_H_
 #define K57260_SIM_SHELL_H_
 
@@ -15,13 +16,13 @@ namespace sim {
 
 // How a window answers what reaches it. Absent callbacks take the default.
 struct WindowBehaviour {
-  // A close request (WM_CLOSE). Return true to let the window be destroyed (the default),
-  // false to survive it.
+  // A close request (WM_CLOSE). Return true to let the window be destroyed (the
+  // default), false to survive it.
   std::function<bool()> on_close;
   // Keystrokes sent while the window is in the foreground ("{ESC}").
   std::function<void(const std::string& keys)> on_keys;
-  // ShowWindow: the command (SW_HIDE, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED …) after the window
-  // manager applied it.
+  // ShowWindow: the command (SW_HIDE, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED …)
+  // after the window manager applied it.
   std::function<void(int32_t command)> on_show;
   // The window was destroyed, by a close request or with its owner.
   std::function<void()> on_destroyed;
@@ -44,17 +45,19 @@ class Shell {
 
   // A new window, at the top of the Z-order among its siblings.
   virtual win32::Hwnd CreateWindow(WindowSpec spec) = 0;
-  // Destroys the window with its children and the windows it owns; no close request.
+  // Destroys the window with its children and the windows it owns; no close
+  // request.
   virtual void DestroyWindow(win32::Hwnd window) = 0;
   virtual void SetWindowVisible(win32::Hwnd window, bool visible) = 0;
   virtual void SetWindowTitle(win32::Hwnd window, const std::string& title) = 0;
 
-  // An application holds the file open: it cannot be deleted or renamed until released.
+  // An application holds the file open: it cannot be deleted or renamed until
+  // released.
   virtual void LockFile(const std::string& path) = 0;
   virtual void UnlockFile(const std::string& path) = 0;
 
-  // The user profile: Excel's templates folder and the initial current folder, both ending
-  // with the separator.
+  // The user profile: Excel's templates folder and the initial current folder,
+  // both ending with the separator.
   virtual std::string TemplatesPath() = 0;
   virtual std::string DefaultFolder() = 0;
   virtual char Separator() = 0;

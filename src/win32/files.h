@@ -1,6 +1,7 @@
-// The file functions of the platform, with Windows behaviour: the statements SetAttr, Kill,
-// Name and the function Dir of the run time, and imagehlp's MakeSureDirectoryPathExists.
-// Paths are UTF-8; folders end with the platform's separator.
+// The file functions of the platform, with Windows behaviour: the statements
+// SetAttr, Kill, Name and the function Dir of the run time, and imagehlp's
+// MakeSureDirectoryPathExists. Paths are UTF-8; folders end with the platform's
+// separator.
 #ifndef K57260_WIN32_FILES_H_
 #define K57260_WIN32_FILES_H_
 
@@ -20,14 +21,16 @@ class FileSystem {
   virtual void SetAttr(const std::string& path, int attributes) = 0;
   // Kill: 53 when missing, 70 when read-only or held open by an application.
   virtual void Kill(const std::string& path) = 0;
-  // Name … As …: 53 when the source is missing, 58 when the target exists, 70 when locked.
+  // Name … As …: 53 when the source is missing, 58 when the target exists, 70
+  // when locked.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
-  // Dir(path, attributes): the name of the first entry that matches, "" when none. With
-  // kAttrDirectory, a folder matches too; a path ending with the separator names the
-  // folder's "." entry, so that an existing folder yields ".".
+  // Dir(path, attributes): the name of the first entry that matches, "" when
+  // none. With kAttrDirectory, a folder matches too; a path ending with the
+  // separator names the folder's "." entry, so that an existing folder yields
+  // ".".
   virtual std::string Dir(const std::string& path, int attributes) = 0;
-  // MakeSureDirectoryPathExists: creates every missing folder of a path that ends with the
-  // separator. Nonzero on success; never raises.
+  // MakeSureDirectoryPathExists: creates every missing folder of a path that
+  // ends with the separator. Nonzero on success; never raises.
   virtual int32_t MakeSureDirectoryPathExists(const std::string& path) = 0;
   // The platform's path separator ("\\" on Windows).
   virtual char Separator() = 0;

@@ -1,5 +1,6 @@
-// Everything the component needs of the platform, handed to it by the composition root
-// (the host's loader, the player, a test). The component owns none of it.
+// Everything the component needs of the platform, handed to it by the
+// composition root (the host's loader, the player, a test). The component owns
+// none of it.
 #ifndef K57260_WIN32_PLATFORM_H_
 #define K57260_WIN32_PLATFORM_H_
 
@@ -17,7 +18,8 @@ struct Platform {
   Keyboard& keyboard;
   MessageQueue& messages;
   FileSystem& files;
-  // The folder of the binary that contains the component, ending with the separator.
+  // The folder of the binary that contains the component, ending with the
+  // separator.
   std::string component_folder;
 };
 

@@ -27,15 +27,16 @@ class Application : public virtual automation::Object {
 class Documents : public virtual automation::Object {
  public:
   virtual int32_t Count() = 0;
-  // By 1-based index or by name (letter case ignored); 5941 … as the platform answers when
-  // there is no such document.
+  // By 1-based index or by name (letter case ignored); 5941 … as the platform
+  // answers when there is no such document.
   virtual Ref<word::Document> Item(const Variant& index) = 0;
 };
 
 class Document : public virtual automation::Object {
  public:
   virtual std::string Name() = 0;
-  // Closes the document; with `save_changes` True a changed document is written back.
+  // Closes the document; with `save_changes` True a changed document is written
+  // back.
   virtual void Close(std::optional<bool> save_changes = std::nullopt) = 0;
 };
 

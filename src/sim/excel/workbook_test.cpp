@@ -1,4 +1,3 @@
-#include "sim/security/password_digest.h"
 #include "sim/excel/workbook.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 
 #include "sim/excel/excel_testing.h"
 #include "sim/files/temp_folder.h"
+#include "sim/security/password_digest.h"
 #include "sim/workbook_file/workbook_file.h"
 
 namespace sim::excel {

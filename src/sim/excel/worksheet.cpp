@@ -199,7 +199,8 @@ void SimWorksheet::Activate() {
 void SimWorksheet::Unprotect(std::optional<std::string> password) {
   Enter("Unprotect");
   if (!data_.protected_contents) return;
-  if (!security::PasswordOpens(data_.protection_password, password.value_or("")))
+  if (!security::PasswordOpens(data_.protection_password,
+                               password.value_or("")))
     throw ExcelError1004(std::string(kWrongPassword));
   data_.protected_contents = false;
   data_.protection_password.clear();

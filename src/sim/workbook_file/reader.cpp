@@ -25,9 +25,9 @@
 namespace sim::workbook_file {
 namespace {
 
-// A password as a workbook file holds it: the digest the writer stores, or, in a file a
-// course author wrote by hand, the password itself, which is digested as it is read so that
-// it is never kept in the clear.
+// A password as a workbook file holds it: the digest the writer stores, or, in
+// a file a course author wrote by hand, the password itself, which is digested
+// as it is read so that it is never kept in the clear.
 std::string Secret(const std::optional<std::string>& text) {
   if (!text) return "";
   if (security::IsPasswordDigest(*text)) return *text;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "automation/error_testing.h"
-#include "sim/workbook_file/workbook_file.h"
 #include "sim/security/password_digest.h"
+#include "sim/workbook_file/workbook_file.h"
 #include "sim/workbook_file/workbook_file_testing.h"
 
 namespace sim::workbook_file {
@@ -75,7 +75,8 @@ TEST(WorkbookReaderTest, Parse_WorksheetsAndChartSheets_TabOrderKept) {
     EXPECT_EQ(book.sheets[i].kind, expected[i].second);
   }
   EXPECT_TRUE(book.sheets[1].protected_contents);
-  EXPECT_TRUE(security::PasswordOpens(book.sheets[1].protection_password, "kap"));
+  EXPECT_TRUE(
+      security::PasswordOpens(book.sheets[1].protection_password, "kap"));
   EXPECT_EQ(book.active_sheet, 0);
 }
 
@@ -291,8 +292,8 @@ TEST(WorkbookReaderTest, Parse_SheetProtection_EitherPlaceProtects) {
         "<ProtectObjects>False</ProtectObjects></WorksheetOptions>"
         "<k:Sheet ProtectionPassword=\"secret\"/></Worksheet>");
     EXPECT_EQ(book.sheets.at(0).protected_contents, expected);
-    EXPECT_TRUE(
-        security::PasswordOpens(book.sheets.at(0).protection_password, "secret"));
+    EXPECT_TRUE(security::PasswordOpens(book.sheets.at(0).protection_password,
+                                        "secret"));
   }
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "automation/variant.h"
-#include "sim/security/password_digest.h"
 #include "sim/excel/document.h"
+#include "sim/security/password_digest.h"
 #include "sim/workbook_file/locks.h"
 
 namespace sim::workbook_file::testing {
