@@ -1,14 +1,18 @@
 // Fuzz target of the scenario parser: any text either parses into scenarios
 // whose steps name lines of the text, or is refused with a ScenarioSyntaxError
-// naming a line of it; nothing else may come out.
+// naming a line of it; nothing else may come out. The same text, as the source
+// and description of an error the player shows, must read back from an
+// `expect error` line made of what the player shows.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "automation/error.h"
 #include "player/scenario.h"
 
 namespace {
@@ -27,10 +31,33 @@ void CheckLine(int line, int last, const std::string& what) {
   }
 }
 
+// The player shows an error as DescribeError writes it, so that it can be
+// pasted into an `expect error` step, which must then expect exactly that
+// error.
+void CheckShownError(std::string_view text) {
+  const automation::Error error(1004, std::string(text), std::string(text));
+  const std::string file =
+      "scenario shown\nexpect " + k57260::player::DescribeError(error) + "\n";
+  std::vector<k57260::player::Scenario> scenarios;
+  try {
+    scenarios = k57260::player::ParseScenarios(file, "shown.scenario");
+  } catch (const k57260::player::ScenarioSyntaxError& e) {
+    Fail("the error as shown does not read back: " + std::string(e.what()));
+  }
+  const auto* expect = std::get_if<k57260::player::ExpectStep>(
+      &scenarios.at(0).steps.at(0).body);
+  if (!expect || expect->number != error.number() ||
+      expect->source != error.source() ||
+      expect->description != error.description()) {
+    Fail("the error as shown reads back as another one: " + file);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckShownError(text);
   const int lines =
       static_cast<int>(std::count(text.begin(), text.end(), '\n')) +
       (text.empty() || text.back() == '\n' ? 0 : 1);
