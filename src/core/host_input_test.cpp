@@ -135,7 +135,7 @@ TEST_F(HostInputTest, SourceFilesReadOnly_ExerciseRunsAndLeavesNothing) {
 // names files in the current folder of the host's process. Those files are
 // the learner's and must stay.
 TEST_F(HostInputTest,
-       DISABLED_LearnerFolderNotEndingWithSeparator_ClearErrorNothingTouched) {
+       LearnerFolderNotEndingWithSeparator_ClearErrorNothingTouched) {
   const std::string beside = host_.Folder() + "Eleve";
   const std::string current = host_.Folder() + "Courant/";
   fs::create_directories(beside);

@@ -135,6 +135,15 @@ void Module::InitQuestion(int32_t ilQuestion, const std::string& isPathDossier,
     if (state_.moQuestion) FermeQuestion(state_, platform_);
 
     ReRaise("InitQuestion", [&] {
+      // File names are appended to the learner folder as they stand: a folder
+      // without its trailing separator would make the cleanup delete files
+      // beside it (or, empty, in the process's current folder), so such a
+      // folder is refused before a question exists whose files could be
+      // removed.
+      if (path_dossier.empty() ||
+          path_dossier.back() != platform_.files.Separator()) {
+        throw automation::Error::PathNotFound();
+      }
       // 5. Question creation.
       CreeQuestion(ilQuestion);
       // 6.
