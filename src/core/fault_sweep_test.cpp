@@ -395,6 +395,14 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
         if (ordered && found < phases.layers.size()) phase = found;
       }
       EXPECT_EQ(Without(Snapshot(host_.Folder()), working), others_);
+      // The host goes on as it would: it reads the results, closes the
+      // question and leaves. Each may fail, but only with an automation error,
+      // and none may touch the learner's files.
+      host_.Attempt([&] { host_.module().BravoNuance(); });
+      host_.Attempt([&] { host_.module().Complement(); });
+      host_.Attempt([&] { host_.Fermer(); });
+      host_.Attempt([&] { host_.Quitter(); });
+      EXPECT_EQ(Without(Snapshot(host_.Folder()), working), others_);
 
       Outcome checked;
       ASSERT_NO_FATAL_FAILURE(Restart(checked));
@@ -434,6 +442,26 @@ TEST_P(FaultSweepTest, EachStepFailsInTurn_TracedOrAbsorbedAndNothingLost) {
         Fault::kInstanceGone, Fault::kFileOperation}) {
     Sweep(fault);
   }
+}
+
+// Found by the sweep: a start that fails once the instance is acquired leaves
+// drawing locked in its main window, so the learner faces a window that no
+// longer draws. Whatever becomes of InitQuestion, the window must draw again.
+TEST(FaultSweepFindingTest,
+     DISABLED_InitQuestionFailsAfterAcquiring_WindowDrawsAgain) {
+  ExerciseHost host(kExcel);
+  host.LayExercise(804);
+  host.NewModule();
+  host.OnExcelStarted([](sx::SimApplication& app) {
+    app.instance().FailMember("CommandBars.Count",
+                              Injected(Fault::kTypeMismatch));
+  });
+  const Outcome o = host.Attempt([&] { host.InitQuestion(804); });
+  ASSERT_TRUE(o.error);
+  EXPECT_EQ(TraceOf(o.error->source()).layers,
+            (std::vector<Layer>{{"Module", "SaveParamUser"}}));
+  EXPECT_NE(host.desktop().windows().DrawingLock(),
+            host.Excel()->main_window());
 }
 
 std::vector<SweepCase> AllCases() {
