@@ -138,34 +138,26 @@ Phases PhasesOf(HostCall call, int32_t question) {
   const Layer check{QuestionClassName(question), "TestePoint"};
   const Layer quitter{"Module", "Quitter"};
   const Layer restore{"Module", "RestaureParamUser"};
+  // The start of the next exercise skips the acquisition.
+  const std::vector<std::vector<Layer>> acquisition = {
+      {get_application}, {save, get_dir}, {save}};
+  const std::vector<std::vector<Layer>> start = {
+      {init},       {nettoyage},    {renomme}, {prepare},
+      {change_dir}, {command_bars}, {},        {init}};
   switch (call) {
-    case HostCall::kInitQuestion:
-      return {{{get_application},
-               {save, get_dir},
-               {save},
-               {init},
-               {nettoyage},
-               {renomme},
-               {prepare},
-               {change_dir},
-               {command_bars},
-               {},
-               {init}}};
+    case HostCall::kInitQuestion: {
+      Phases phases{acquisition};
+      phases.layers.insert(phases.layers.end(), start.begin(), start.end());
+      return phases;
+    }
+    case HostCall::kNextInitQuestion:
+      return {start};
     case HostCall::kTestePoint:
       return {{{check}, {}}, /*ordered=*/false};
     case HostCall::kFermer:
       return {{{nettoyage}, {}}};
     case HostCall::kQuitter:
       return {{{quitter, restore, change_dir}, {quitter, restore}, {quitter}}};
-    case HostCall::kNextInitQuestion:
-      return {{{init},
-               {nettoyage},
-               {renomme},
-               {prepare},
-               {change_dir},
-               {command_bars},
-               {},
-               {init}}};
     case HostCall::kQuitterQuestionOpen:
       return {{{quitter, nettoyage},
                {quitter},

@@ -280,16 +280,16 @@ inline ErrorTrace TraceOf(const std::string& source) {
   constexpr std::string_view kObjet = " - OBJET ";
   ErrorTrace trace;
   std::string_view rest = source;
+  // A text that only starts like a layer is the origin, whole.
   while (rest.starts_with(kClasse)) {
-    rest.remove_prefix(kClasse.size());
-    const size_t service = rest.find(kService);
-    const size_t objet = rest.find(kObjet, service);
-    if (service == std::string_view::npos || objet == std::string_view::npos)
-      break;
+    const size_t service = rest.find(kService, kClasse.size());
+    if (service == std::string_view::npos) break;
+    const size_t objet = rest.find(kObjet, service + kService.size());
+    if (objet == std::string_view::npos) break;
+    const size_t name = service + kService.size();
     trace.layers.push_back(
-        {std::string(rest.substr(0, service)),
-         std::string(rest.substr(service + kService.size(),
-                                 objet - service - kService.size()))});
+        {std::string(rest.substr(kClasse.size(), service - kClasse.size())),
+         std::string(rest.substr(name, objet - name))});
     rest.remove_prefix(objet + kObjet.size());
   }
   trace.origin = std::string(rest);
