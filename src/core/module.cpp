@@ -53,6 +53,12 @@ void ReRaise(std::string_view service, F&& steps) {
   });
 }
 
+// Releases the drawing lock when it goes out of scope.
+struct LibereAffichageEnSortant {
+  win32::Platform& platform;
+  ~LibereAffichageEnSortant() { LibereAffichage(platform); }
+};
+
 }  // namespace
 
 Module::Module(win32::Platform& platform, QuestionFactory create_question)
@@ -100,6 +106,10 @@ void Module::InitQuestion(int32_t ilQuestion, const std::string& isPathDossier,
                           int32_t& ioHandleLogiciel,
                           std::optional<std::string> isPathModele) {
   automation::AtBoundary([&] {
+    // Drawing of the main window is locked while the exercise is set up. Once
+    // the call ends, set up or failed part-way, the window must draw again, or
+    // the learner would face a frozen window.
+    const LibereAffichageEnSortant libere{platform_};
     // 1. The learner folder as given. The host's templates folder is copied
     // too but never used: step 7 replaces it with the module's own.
     const std::string path_dossier = isPathDossier;
@@ -186,9 +196,6 @@ void Module::InitQuestion(int32_t ilQuestion, const std::string& isPathDossier,
       // 18.
       ActiveClasseur();
     });
-    // The exercise is on screen: the window locked while it was set up must
-    // draw again, or the learner would face a frozen window.
-    LibereAffichage(platform_);
   });
 }
 
