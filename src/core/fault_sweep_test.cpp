@@ -440,7 +440,7 @@ TEST_P(FaultSweepTest, EachStepFailsInTurn_TracedOrAbsorbedAndNothingLost) {
 // drawing locked in its main window, so the learner faces a window that no
 // longer draws. Whatever becomes of InitQuestion, the window must draw again.
 TEST(FaultSweepFindingTest,
-     DISABLED_InitQuestionFailsAfterAcquiring_WindowDrawsAgain) {
+     InitQuestionFailsAfterAcquiring_WindowDrawsAgain) {
   ExerciseHost host(kExcel);
   host.LayExercise(804);
   host.NewModule();
