@@ -47,13 +47,13 @@ class AcquisitionTest : public testing::DesktopTest {
   // A top-level window with the given look, owned by `owner`.
   Hwnd Window(Hwnd owner, const std::string& title, bool visible,
               bool modal_frame) {
-    sim::WindowSpec spec;
-    spec.class_name = "#32770";
-    spec.title = title;
-    spec.owner = owner;
-    spec.visible = visible;
-    spec.ex_style = modal_frame ? win32::WS_EX_DLGMODALFRAME : 0;
-    return desktop_.CreateWindow(std::move(spec));
+    sim::WindowSpec window_spec;
+    window_spec.class_name = "#32770";
+    window_spec.title = title;
+    window_spec.owner = owner;
+    window_spec.visible = visible;
+    window_spec.ex_style = modal_frame ? win32::WS_EX_DLGMODALFRAME : 0;
+    return desktop_.CreateWindow(std::move(window_spec));
   }
 };
 
@@ -101,11 +101,11 @@ TEST_F(AcquisitionTest, GetApplication_HiddenMainWindow_StartsAnotherInstance) {
 
 TEST_F(AcquisitionTest,
        GetApplication_NoRunningObjectBehindVisibleWindow_CreatesNewInstance) {
-  sim::WindowSpec spec;
-  spec.class_name = "XLMAIN";
-  spec.title = "Microsoft Excel";
-  spec.visible = true;
-  desktop_.CreateWindow(std::move(spec));
+  sim::WindowSpec window_spec;
+  window_spec.class_name = "XLMAIN";
+  window_spec.title = "Microsoft Excel";
+  window_spec.visible = true;
+  desktop_.CreateWindow(std::move(window_spec));
 
   GetApplication(state_, platform_);
 

@@ -50,20 +50,20 @@ class ClosingTest : public testing::DesktopTest {
   }
   Hwnd Child(Hwnd parent, const std::string& title,
              sim::WindowBehaviour behaviour = {}) {
-    sim::WindowSpec spec;
-    spec.class_name = "Static";
-    spec.title = title;
-    spec.parent = parent;
-    spec.visible = true;
-    spec.behaviour = std::move(behaviour);
-    return desktop_.CreateWindow(std::move(spec));
+    sim::WindowSpec window_spec;
+    window_spec.class_name = "Static";
+    window_spec.title = title;
+    window_spec.parent = parent;
+    window_spec.visible = true;
+    window_spec.behaviour = std::move(behaviour);
+    return desktop_.CreateWindow(std::move(window_spec));
   }
   Hwnd TopLevel(const std::string& title) {
-    sim::WindowSpec spec;
-    spec.class_name = "Static";
-    spec.title = title;
-    spec.visible = true;
-    return desktop_.CreateWindow(std::move(spec));
+    sim::WindowSpec window_spec;
+    window_spec.class_name = "Static";
+    window_spec.title = title;
+    window_spec.visible = true;
+    return desktop_.CreateWindow(std::move(window_spec));
   }
 };
 

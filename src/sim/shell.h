@@ -44,7 +44,7 @@ class Shell {
   virtual ~Shell() = default;
 
   // A new window, at the top of the Z-order among its siblings.
-  virtual win32::Hwnd CreateWindow(WindowSpec spec) = 0;
+  virtual win32::Hwnd CreateWindow(WindowSpec window_spec) = 0;
   // Destroys the window with its children and the windows it owns; no close
   // request.
   virtual void DestroyWindow(win32::Hwnd window) = 0;

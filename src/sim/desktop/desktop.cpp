@@ -47,8 +47,8 @@ win32::Platform Desktop::platform() {
 
 // Implementations of the Shell interface.
 
-win32::Hwnd Desktop::CreateWindow(WindowSpec spec) {
-  return windows_.Create(std::move(spec));
+win32::Hwnd Desktop::CreateWindow(WindowSpec window_spec) {
+  return windows_.Create(std::move(window_spec));
 }
 
 void Desktop::DestroyWindow(win32::Hwnd window) { windows_.Destroy(window); }

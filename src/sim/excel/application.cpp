@@ -156,10 +156,10 @@ std::shared_ptr<SimApplication> SimApplication::Start(
 
 void SimApplication::CreateMainWindow() {
   std::weak_ptr<SimApplication> self = weak_from_this();
-  WindowSpec spec;
-  spec.class_name = "XLMAIN";
-  spec.title = "Microsoft Excel";
-  spec.behaviour.on_close = [self] {
+  WindowSpec window_spec;
+  window_spec.class_name = "XLMAIN";
+  window_spec.title = "Microsoft Excel";
+  window_spec.behaviour.on_close = [self] {
     std::shared_ptr<SimApplication> app = self.lock();
     if (!app || app->main_window_ == 0) return true;
     // A hung instance does not process its messages, so it survives the
@@ -169,22 +169,22 @@ void SimApplication::CreateMainWindow() {
     app->Shutdown(true);
     return true;
   };
-  spec.behaviour.on_keys = [self](const std::string& keys) {
+  window_spec.behaviour.on_keys = [self](const std::string& keys) {
     std::shared_ptr<SimApplication> app = self.lock();
     if (app && automation::InStr(automation::UCase(keys), "{ESC}") > 0)
       app->EndCellEdit();
   };
-  spec.behaviour.on_show = [self](int32_t command) {
+  window_spec.behaviour.on_show = [self](int32_t command) {
     if (std::shared_ptr<SimApplication> app = self.lock()) app->OnShow(command);
   };
-  spec.behaviour.on_destroyed = [self] {
+  window_spec.behaviour.on_destroyed = [self] {
     std::shared_ptr<SimApplication> app = self.lock();
     if (!app || app->main_window_ == 0) return;
     // Someone else destroyed the main window: the process goes with it.
     app->main_window_ = 0;
     app->Shutdown(false);
   };
-  main_window_ = shell_.CreateWindow(std::move(spec));
+  main_window_ = shell_.CreateWindow(std::move(window_spec));
 }
 
 void SimApplication::OnShow(int32_t command) {

@@ -273,7 +273,7 @@ SimCommandBars::SimCommandBars(std::shared_ptr<Instance> instance, int count)
     const BuiltInBar& b = kBuiltIn[i];
     auto bar = std::make_shared<SimCommandBar>(
         instance_,
-        SimCommandBar::Spec{b.name, b.type, true, b.visible, b.position});
+        SimCommandBar::Settings{b.name, b.type, true, b.visible, b.position});
     std::string_view captions = b.controls;
     while (!captions.empty()) {
       size_t bar_sep = captions.find('|');
@@ -339,7 +339,7 @@ Ref<xl::CommandBar> SimCommandBars::Add(const std::string& name,
                  : menu_bar               ? kMenu
                                           : kToolbar;
   auto bar = std::make_shared<SimCommandBar>(
-      instance_, SimCommandBar::Spec{bar_name, type, false, false, where});
+      instance_, SimCommandBar::Settings{bar_name, type, false, false, where});
   bars_.push_back(bar);
   return bar;
 }
@@ -368,8 +368,9 @@ Variant SimCommandBars::Invoke(std::string_view name, CallKind kind,
 
 // Command bar
 
-SimCommandBar::SimCommandBar(std::shared_ptr<Instance> instance, Spec spec)
-    : instance_(std::move(instance)), spec_(std::move(spec)) {}
+SimCommandBar::SimCommandBar(std::shared_ptr<Instance> instance,
+                             Settings settings)
+    : instance_(std::move(instance)), settings_(std::move(settings)) {}
 
 void SimCommandBar::Enter(std::string_view member) {
   instance_->Enter(member);
@@ -384,7 +385,7 @@ Error SimCommandBar::Failed(std::string_view method) const {
 
 std::string SimCommandBar::Name() {
   Enter("CommandBar.Name");
-  return spec_.name;
+  return settings_.name;
 }
 
 bool SimCommandBar::Enabled() {
@@ -395,7 +396,7 @@ bool SimCommandBar::Enabled() {
 void SimCommandBar::SetEnabled(bool enabled) {
   Enter("CommandBar.Enabled=");
   enabled_ = enabled;
-  if (!enabled) spec_.visible = false;
+  if (!enabled) settings_.visible = false;
 }
 
 bool SimCommandBar::Visible() {
@@ -405,27 +406,28 @@ bool SimCommandBar::Visible() {
 
 void SimCommandBar::SetVisible(bool visible) {
   Enter("CommandBar.Visible=");
-  if (spec_.type == kPopup || (visible && !enabled_)) throw Failed("Visible");
-  spec_.visible = visible;
+  if (settings_.type == kPopup || (visible && !enabled_))
+    throw Failed("Visible");
+  settings_.visible = visible;
 }
 
 int32_t SimCommandBar::Position() {
   Enter("CommandBar.Position");
-  return spec_.position;
+  return settings_.position;
 }
 
 void SimCommandBar::SetPosition(int32_t position) {
   Enter("CommandBar.Position=");
-  bool popup = spec_.type == kPopup;
+  bool popup = settings_.type == kPopup;
   if (popup != (position == xl::msoBarPopup) || position < xl::msoBarLeft ||
       position > xl::msoBarPopup)
     throw Failed("Position");
-  spec_.position = position;
+  settings_.position = position;
 }
 
 void SimCommandBar::Delete() {
   Enter("CommandBar.Delete");
-  if (spec_.built_in) throw Failed("Delete");
+  if (settings_.built_in) throw Failed("Delete");
   instance_->App().command_bars().Remove(this);
   MarkDeleted();
 }
@@ -437,21 +439,21 @@ Ref<xl::CommandBarControls> SimCommandBar::Controls() {
 
 bool SimCommandBar::BuiltIn() {
   Enter("CommandBar.BuiltIn");
-  return spec_.built_in;
+  return settings_.built_in;
 }
 
 int32_t SimCommandBar::Type() {
   Enter("CommandBar.Type");
-  return spec_.type;
+  return settings_.type;
 }
 
 void SimCommandBar::SetName(const std::string& name) {
   Enter("CommandBar.Name=");
   std::shared_ptr<SimCommandBar> other =
       instance_->App().command_bars().Find(name);
-  if (spec_.built_in || name.empty() || (other && other.get() != this))
+  if (settings_.built_in || name.empty() || (other && other.get() != this))
     throw Failed("Name");
-  spec_.name = name;
+  settings_.name = name;
 }
 
 Variant SimCommandBar::Invoke(std::string_view name, CallKind kind,

@@ -67,14 +67,14 @@ class SimCommandBars : public xl::CommandBars {
 class SimCommandBar : public xl::CommandBar,
                       public std::enable_shared_from_this<SimCommandBar> {
  public:
-  struct Spec {
+  struct Settings {
     std::string name;
     int32_t type = xl::msoBarTypeNormal;
     bool built_in = true;
     bool visible = false;
     int32_t position = xl::msoBarFloating;
   };
-  SimCommandBar(std::shared_ptr<Instance> instance, Spec spec);
+  SimCommandBar(std::shared_ptr<Instance> instance, Settings settings);
 
   // Implementations of the CommandBar interface
   std::string Name() override;
@@ -105,9 +105,9 @@ class SimCommandBar : public xl::CommandBar,
   std::vector<std::shared_ptr<SimCommandBarControl>>& controls() {
     return controls_;
   }
-  const std::string& name() const { return spec_.name; }
-  bool visible() const { return spec_.visible && enabled_; }
-  void set_visible(bool visible) { spec_.visible = visible; }
+  const std::string& name() const { return settings_.name; }
+  bool visible() const { return settings_.visible && enabled_; }
+  void set_visible(bool visible) { settings_.visible = visible; }
   bool enabled() const { return enabled_; }
   bool alive() const { return !deleted_; }
   void MarkDeleted() { deleted_ = true; }
@@ -117,7 +117,7 @@ class SimCommandBar : public xl::CommandBar,
   automation::Error Failed(std::string_view method) const;
 
   std::shared_ptr<Instance> instance_;
-  Spec spec_;
+  Settings settings_;
   bool enabled_ = true;
   bool deleted_ = false;
   std::vector<std::shared_ptr<SimCommandBarControl>> controls_;

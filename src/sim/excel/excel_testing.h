@@ -22,23 +22,23 @@ namespace sim::excel::testing {
 class FakeShell : public Shell {
  public:
   struct Window {
-    WindowSpec spec;
+    WindowSpec window_spec;
     bool visible = false;
     std::string title;
   };
 
-  win32::Hwnd CreateWindow(WindowSpec spec) override {
+  win32::Hwnd CreateWindow(WindowSpec window_spec) override {
     win32::Hwnd h = next_++;
-    Window w{std::move(spec), false, ""};
-    w.visible = w.spec.visible;
-    w.title = w.spec.title;
+    Window w{std::move(window_spec), false, ""};
+    w.visible = w.window_spec.visible;
+    w.title = w.window_spec.title;
     windows_.emplace(h, std::move(w));
     return h;
   }
   void DestroyWindow(win32::Hwnd window) override {
     auto it = windows_.find(window);
     if (it == windows_.end()) return;
-    WindowBehaviour behaviour = std::move(it->second.spec.behaviour);
+    WindowBehaviour behaviour = std::move(it->second.window_spec.behaviour);
     windows_.erase(it);
     if (behaviour.on_destroyed) behaviour.on_destroyed();
   }
@@ -63,18 +63,19 @@ class FakeShell : public Shell {
 
   // What the window manager would deliver.
   void SendKeys(win32::Hwnd window, const std::string& keys) {
-    const WindowBehaviour& b = windows_.at(window).spec.behaviour;
+    const WindowBehaviour& b = windows_.at(window).window_spec.behaviour;
     if (b.on_keys) b.on_keys(keys);
   }
   void ShowWindow(win32::Hwnd window, int32_t command) {
     Window& w = windows_.at(window);
     w.visible = command != win32::SW_HIDE;
-    if (w.spec.behaviour.on_show) w.spec.behaviour.on_show(command);
+    if (w.window_spec.behaviour.on_show)
+      w.window_spec.behaviour.on_show(command);
   }
   // A close request: destroyed unless the window refuses. True when it was
   // destroyed.
   bool Close(win32::Hwnd window) {
-    const WindowBehaviour& b = windows_.at(window).spec.behaviour;
+    const WindowBehaviour& b = windows_.at(window).window_spec.behaviour;
     if (b.on_close && !b.on_close()) return false;
     DestroyWindow(window);
     return true;

@@ -14,12 +14,12 @@ constexpr int32_t kDialogStyle =
 
 Hwnd AddChild(WindowManager& windows, Hwnd parent, std::string class_name,
               std::string title) {
-  WindowSpec spec;
-  spec.class_name = std::move(class_name);
-  spec.title = std::move(title);
-  spec.parent = parent;
-  spec.visible = true;
-  return windows.Create(std::move(spec));
+  WindowSpec window_spec;
+  window_spec.class_name = std::move(class_name);
+  window_spec.title = std::move(title);
+  window_spec.parent = parent;
+  window_spec.visible = true;
+  return windows.Create(std::move(window_spec));
 }
 
 // Escape cancels the box: the same close request as its close button.
@@ -33,14 +33,14 @@ void CloseOnEscape(WindowManager& windows, Hwnd window) {
 }
 
 Hwnd OpenBox(WindowManager& windows, Hwnd owner, const std::string& title) {
-  WindowSpec spec;
-  spec.class_name = kDialogClass;
-  spec.title = title;
-  spec.owner = owner;
-  spec.visible = true;
-  spec.style = kDialogStyle;
-  spec.ex_style = win32::WS_EX_DLGMODALFRAME;
-  const Hwnd box = windows.Create(std::move(spec));
+  WindowSpec window_spec;
+  window_spec.class_name = kDialogClass;
+  window_spec.title = title;
+  window_spec.owner = owner;
+  window_spec.visible = true;
+  window_spec.style = kDialogStyle;
+  window_spec.ex_style = win32::WS_EX_DLGMODALFRAME;
+  const Hwnd box = windows.Create(std::move(window_spec));
   CloseOnEscape(windows, box);
   windows.SetForegroundWindow(box);
   return box;
@@ -71,25 +71,25 @@ Hwnd OpenMessageBox(WindowManager& windows, Hwnd owner,
 
 Hwnd OpenWindow(WindowManager& windows, Hwnd owner, const std::string& title,
                 bool visible) {
-  WindowSpec spec;
-  spec.class_name = "Static";
-  spec.title = title;
-  spec.owner = owner;
-  spec.visible = visible;
-  spec.style = win32::WS_POPUP;
-  spec.ex_style = win32::WS_EX_TOOLWINDOW;
-  return windows.Create(std::move(spec));
+  WindowSpec window_spec;
+  window_spec.class_name = "Static";
+  window_spec.title = title;
+  window_spec.owner = owner;
+  window_spec.visible = visible;
+  window_spec.style = win32::WS_POPUP;
+  window_spec.ex_style = win32::WS_EX_TOOLWINDOW;
+  return windows.Create(std::move(window_spec));
 }
 
 Hwnd ShowAssistantBalloon(WindowManager& windows, Hwnd owner,
                           const std::string& text, int depth) {
-  WindowSpec spec;
-  spec.class_name = kBalloonClass;
-  spec.owner = owner;
-  spec.visible = true;
-  spec.style = win32::WS_POPUP;
-  spec.ex_style = win32::WS_EX_TOOLWINDOW | win32::WS_EX_TOPMOST;
-  const Hwnd balloon = windows.Create(std::move(spec));
+  WindowSpec window_spec;
+  window_spec.class_name = kBalloonClass;
+  window_spec.owner = owner;
+  window_spec.visible = true;
+  window_spec.style = win32::WS_POPUP;
+  window_spec.ex_style = win32::WS_EX_TOOLWINDOW | win32::WS_EX_TOPMOST;
+  const Hwnd balloon = windows.Create(std::move(window_spec));
   CloseOnEscape(windows, balloon);
   AddChild(windows, balloon, "Static", text);
   Hwnd pane = balloon;

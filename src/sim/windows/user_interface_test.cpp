@@ -15,11 +15,11 @@ using win32::Hwnd;
 class UserInterfaceTest : public ::testing::Test {
  protected:
   UserInterfaceTest() {
-    WindowSpec spec;
-    spec.class_name = "XLMAIN";
-    spec.title = "Microsoft Excel";
-    spec.visible = true;
-    main_ = wm_.Create(std::move(spec));
+    WindowSpec window_spec;
+    window_spec.class_name = "XLMAIN";
+    window_spec.title = "Microsoft Excel";
+    window_spec.visible = true;
+    main_ = wm_.Create(std::move(window_spec));
     wm_.SetForegroundWindow(main_);
   }
   std::string TitleRead(Hwnd h, int32_t* count) {

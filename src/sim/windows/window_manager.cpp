@@ -57,13 +57,13 @@ void WindowManager::Record(WindowEvent::Kind kind, Hwnd window, int32_t value,
   events_.push_back({kind, window, value, std::move(text)});
 }
 
-Hwnd WindowManager::Create(WindowSpec spec) {
-  if (spec.owner != 0 && spec.parent != 0) {
+Hwnd WindowManager::Create(WindowSpec window_spec) {
+  if (window_spec.owner != 0 && window_spec.parent != 0) {
     throw automation::InternalError(
         "a window is either owned or a child, not both");
   }
-  if ((spec.owner != 0 && !Exists(spec.owner)) ||
-      (spec.parent != 0 && !Exists(spec.parent))) {
+  if ((window_spec.owner != 0 && !Exists(window_spec.owner)) ||
+      (window_spec.parent != 0 && !Exists(window_spec.parent))) {
     throw automation::InternalError("a window's owner or parent must exist");
   }
   if (next_handle_ == 0)
@@ -71,16 +71,17 @@ Hwnd WindowManager::Create(WindowSpec spec) {
   const Hwnd handle = next_handle_++;
 
   Window w;
-  w.class_name = std::move(spec.class_name);
-  w.title = std::move(spec.title);
+  w.class_name = std::move(window_spec.class_name);
+  w.title = std::move(window_spec.title);
   // A child cannot own: the window it names hands ownership to its top-level
   // window.
-  w.owner = TopLevelOf(spec.owner);
-  w.parent = spec.parent;
-  w.visible = spec.visible || (spec.style & win32::WS_VISIBLE) != 0;
-  w.style = spec.style & ~kStateBits;
-  w.ex_style = spec.ex_style;
-  w.behaviour = std::move(spec.behaviour);
+  w.owner = TopLevelOf(window_spec.owner);
+  w.parent = window_spec.parent;
+  w.visible =
+      window_spec.visible || (window_spec.style & win32::WS_VISIBLE) != 0;
+  w.style = window_spec.style & ~kStateBits;
+  w.ex_style = window_spec.ex_style;
+  w.behaviour = std::move(window_spec.behaviour);
   // An owned window is created above its owner, which keeps owned windows above
   // owners.
   std::vector<Hwnd>& siblings = Siblings(w);

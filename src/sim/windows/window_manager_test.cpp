@@ -21,14 +21,14 @@ class WindowManagerTest : public ::testing::Test {
   Hwnd Make(const std::string& class_name, const std::string& title,
             Hwnd owner = 0, Hwnd parent = 0, bool visible = true,
             int32_t ex_style = 0) {
-    WindowSpec spec;
-    spec.class_name = class_name;
-    spec.title = title;
-    spec.owner = owner;
-    spec.parent = parent;
-    spec.visible = visible;
-    spec.ex_style = ex_style;
-    return wm_.Create(std::move(spec));
+    WindowSpec window_spec;
+    window_spec.class_name = class_name;
+    window_spec.title = title;
+    window_spec.owner = owner;
+    window_spec.parent = parent;
+    window_spec.visible = visible;
+    window_spec.ex_style = ex_style;
+    return wm_.Create(std::move(window_spec));
   }
   Hwnd Child(Hwnd parent, const std::string& title = "") {
     return Make("Static", title, 0, parent);
@@ -328,15 +328,15 @@ TEST_F(WindowManagerTest,
        SendMessageA_CloseRequest_DestroysOwnedAndChildrenDepthFirst) {
   std::vector<std::string> destroyed;
   auto make = [&](const std::string& title, Hwnd owner, Hwnd parent) {
-    WindowSpec spec;
-    spec.class_name = "Static";
-    spec.title = title;
-    spec.owner = owner;
-    spec.parent = parent;
-    spec.behaviour.on_destroyed = [&destroyed, title] {
+    WindowSpec window_spec;
+    window_spec.class_name = "Static";
+    window_spec.title = title;
+    window_spec.owner = owner;
+    window_spec.parent = parent;
+    window_spec.behaviour.on_destroyed = [&destroyed, title] {
       destroyed.push_back(title);
     };
-    return wm_.Create(std::move(spec));
+    return wm_.Create(std::move(window_spec));
   };
   const Hwnd main = Make("XLMAIN", "Microsoft Excel");
   const Hwnd dialog = make("dialog", main, 0);
@@ -361,14 +361,14 @@ TEST_F(WindowManagerTest,
 TEST_F(WindowManagerTest,
        SendMessageA_WindowRefusingClose_SurvivesAndIsAskedAgain) {
   int asked = 0;
-  WindowSpec spec;
-  spec.class_name = "#32770";
-  spec.title = "Save changes?";
-  spec.behaviour.on_close = [&asked] {
+  WindowSpec window_spec;
+  window_spec.class_name = "#32770";
+  window_spec.title = "Save changes?";
+  window_spec.behaviour.on_close = [&asked] {
     ++asked;
     return false;
   };
-  const Hwnd stubborn = wm_.Create(std::move(spec));
+  const Hwnd stubborn = wm_.Create(std::move(window_spec));
   const Hwnd child = Child(stubborn);
 
   wm_.SendMessageA(stubborn, win32::WM_CLOSE, 0, 0);
@@ -493,13 +493,13 @@ TEST_F(WindowManagerTest, ShowWindow_Commands_VisibilityPlacementAndBehaviour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<int32_t> seen;
-    WindowSpec spec;
-    spec.class_name = "XLMAIN";
-    spec.visible = true;
-    spec.behaviour.on_show = [&seen](int32_t command) {
+    WindowSpec window_spec;
+    window_spec.class_name = "XLMAIN";
+    window_spec.visible = true;
+    window_spec.behaviour.on_show = [&seen](int32_t command) {
       seen.push_back(command);
     };
-    const Hwnd h = wm_.Create(std::move(spec));
+    const Hwnd h = wm_.Create(std::move(window_spec));
     for (int32_t command : c.before) wm_.ShowWindow(h, command);
     seen.clear();
 
@@ -513,11 +513,11 @@ TEST_F(WindowManagerTest, ShowWindow_Commands_VisibilityPlacementAndBehaviour) {
 
 TEST_F(WindowManagerTest, ShowWindow_UnknownCommandOrNoWindow_NothingChanges) {
   bool told = false;
-  WindowSpec spec;
-  spec.class_name = "XLMAIN";
-  spec.visible = true;
-  spec.behaviour.on_show = [&told](int32_t) { told = true; };
-  const Hwnd h = wm_.Create(std::move(spec));
+  WindowSpec window_spec;
+  window_spec.class_name = "XLMAIN";
+  window_spec.visible = true;
+  window_spec.behaviour.on_show = [&told](int32_t) { told = true; };
+  const Hwnd h = wm_.Create(std::move(window_spec));
 
   EXPECT_EQ(wm_.ShowWindow(h, 42), 0);
   EXPECT_EQ(wm_.ShowWindow(0x7fffffff, win32::SW_HIDE), 0);
@@ -530,12 +530,12 @@ TEST_F(WindowManagerTest, SendKeys_ForegroundWindow_ReceivesKeysOthersDoNot) {
   std::vector<std::string> main_keys;
   std::vector<std::string> other_keys;
   auto make = [&](std::vector<std::string>& sink) {
-    WindowSpec spec;
-    spec.class_name = "XLMAIN";
-    spec.behaviour.on_keys = [&sink](const std::string& keys) {
+    WindowSpec window_spec;
+    window_spec.class_name = "XLMAIN";
+    window_spec.behaviour.on_keys = [&sink](const std::string& keys) {
       sink.push_back(keys);
     };
-    return wm_.Create(std::move(spec));
+    return wm_.Create(std::move(window_spec));
   };
   const Hwnd main = make(main_keys);
   make(other_keys);
@@ -575,14 +575,14 @@ TEST_F(WindowManagerTest,
   const Hwnd main = Make("XLMAIN", "Microsoft Excel");
   const Hwnd other = Make("Notepad", "notes");
   bool main_gone_when_told = false;
-  WindowSpec spec;
-  spec.class_name = "Static";
-  spec.parent = main;
-  spec.behaviour.on_destroyed = [&] {
+  WindowSpec window_spec;
+  window_spec.class_name = "Static";
+  window_spec.parent = main;
+  window_spec.behaviour.on_destroyed = [&] {
     main_gone_when_told = !wm_.Exists(main);
     wm_.Destroy(other);
   };
-  wm_.Create(std::move(spec));
+  wm_.Create(std::move(window_spec));
 
   wm_.Destroy(main);
 

@@ -422,13 +422,14 @@ Ref<WordApplication> StartWord(Shell& shell) {
   auto app = std::make_shared<ApplicationImpl>(state);
   state->application = app;
 
-  WindowSpec spec;
-  spec.class_name = std::string(kWordWindowClass);
-  spec.title = "Microsoft Word";
-  spec.style = win32::WS_CAPTION | win32::WS_SYSMENU;
+  WindowSpec window_spec;
+  window_spec.class_name = std::string(kWordWindowClass);
+  window_spec.title = "Microsoft Word";
+  window_spec.style = win32::WS_CAPTION | win32::WS_SYSMENU;
   // The learner closing the window quits, keeping the changes (see
   // Document::Close); a document that cannot be saved keeps the instance open.
-  spec.behaviour.on_close = [weak = std::weak_ptr<ApplicationImpl>(app)] {
+  window_spec.behaviour.on_close = [weak =
+                                        std::weak_ptr<ApplicationImpl>(app)] {
     if (auto a = weak.lock()) {
       try {
         a->Quit(std::nullopt);
@@ -440,14 +441,14 @@ Ref<WordApplication> StartWord(Shell& shell) {
   };
   // The window went otherwise (the instance was killed, the desktop closes):
   // the instance ends with it.
-  spec.behaviour.on_destroyed = [weak = std::weak_ptr<State>(state)] {
+  window_spec.behaviour.on_destroyed = [weak = std::weak_ptr<State>(state)] {
     auto s = weak.lock();
     if (!s || !s->running) return;
     s->window = 0;
     auto a = s->application.lock();
     s->End(a.get());
   };
-  state->window = shell.CreateWindow(std::move(spec));
+  state->window = shell.CreateWindow(std::move(window_spec));
   return Ref<WordApplication>(app);
 }
 
