@@ -14,19 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${K57260_BENCH_BUILD:-$root/build/bench}
 runs=${1:-3}
 
-install_missing() {
-  local packages=()
-  command -v soffice >/dev/null || packages+=(libreoffice-calc)
-  command -v ssconvert >/dev/null || packages+=(gnumeric)
-  ((${#packages[@]} == 0)) && return
-  local sudo=()
-  (($(id -u) != 0)) && sudo=(sudo)
-  echo "installing ${packages[*]}" >&2
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${packages[@]}" >/dev/null
-}
-
-install_missing
+bash "$root/tools/install-peers.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target k57260 -j"$(nproc)" >/dev/null
 k57260=$build/k57260

@@ -18,19 +18,7 @@ if (($# == 0)); then
   exit 2
 fi
 
-install_missing() {
-  local packages=()
-  command -v soffice >/dev/null || packages+=(libreoffice-calc)
-  command -v ssconvert >/dev/null || packages+=(gnumeric)
-  ((${#packages[@]} == 0)) && return
-  local sudo=()
-  (($(id -u) != 0)) && sudo=(sudo)
-  echo "installing ${packages[*]}" >&2
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${packages[@]}" >/dev/null
-}
-
-install_missing
+bash "$root/tools/install-peers.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target workbook_dump -j"$(nproc)" >/dev/null
 dump=$build/workbook_dump
