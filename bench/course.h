@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/host.h"
-#include "core/module.h"
+#include "module/module.h"
 #include "player/session.h"
 
 namespace k57260::bench {

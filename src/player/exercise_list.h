@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "core/module.h"
+#include "module/module.h"
 
 namespace k57260::player {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "automation/error.h"
-#include "core/module.h"
+#include "module/module.h"
 #include "excel/application.h"
 #include "questions/catalog.h"
 

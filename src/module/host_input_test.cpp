@@ -19,7 +19,7 @@
 #include "automation/error.h"
 #include "automation/object.h"
 #include "core/api.h"
-#include "core/testing/exercise_host.h"
+#include "module/testing/exercise_host.h"
 #include "sim/files/file_system.h"
 #include "word/word.h"
 

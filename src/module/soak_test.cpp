@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/testing/exercise_host.h"
+#include "module/testing/exercise_host.h"
 #include "questions/catalog.h"
 
 #if defined(__SANITIZE_ADDRESS__)

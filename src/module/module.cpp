@@ -1,4 +1,4 @@
-#include "core/module.h"
+#include "module/module.h"
 
 #include <utility>
 

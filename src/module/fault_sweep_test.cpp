@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "automation/error.h"
-#include "core/testing/exercise_host.h"
+#include "module/testing/exercise_host.h"
 #include "questions/catalog.h"
 #include "sim/excel/excel.h"
 

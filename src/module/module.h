@@ -3,8 +3,8 @@
 // reference, the active question, the results) and drives the question objects
 // it creates through a question factory. The platform is borrowed from the
 // composition root and must outlive the module.
-#ifndef K57260_CORE_MODULE_H_
-#define K57260_CORE_MODULE_H_
+#ifndef K57260_MODULE_MODULE_H_
+#define K57260_MODULE_MODULE_H_
 
 #include <cstdint>
 #include <functional>
@@ -106,4 +106,4 @@ class Module : public host::AbstractModule {
 
 }  // namespace k57260
 
-#endif  // K57260_CORE_MODULE_H_
+#endif  // K57260_MODULE_MODULE_H_

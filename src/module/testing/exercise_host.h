@@ -5,8 +5,8 @@
 // the question catalog; it lays the course's files as the training player does
 // and carries the application reference and window handle between the host's
 // calls. Everything is gone when the host goes.
-#ifndef K57260_CORE_TESTING_EXERCISE_HOST_H_
-#define K57260_CORE_TESTING_EXERCISE_HOST_H_
+#ifndef K57260_MODULE_TESTING_EXERCISE_HOST_H_
+#define K57260_MODULE_TESTING_EXERCISE_HOST_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -26,7 +26,7 @@
 #include "automation/error.h"
 #include "automation/object.h"
 #include "core/lists.h"
-#include "core/module.h"
+#include "module/module.h"
 #include "questions/catalog.h"
 #include "questions/question.h"
 #include "sim/desktop/desktop.h"
@@ -399,4 +399,4 @@ inline void ExerciseHost::EndInstances() {
 
 }  // namespace k57260::testing
 
-#endif  // K57260_CORE_TESTING_EXERCISE_HOST_H_
+#endif  // K57260_MODULE_TESTING_EXERCISE_HOST_H_
