@@ -28,17 +28,19 @@ automation::Ref<excel::Application> AsApplication(
 }
 
 // Shows the instance, remembers its main window and locks drawing in it while
-// the exercise is set up.
-void ShowAndLock(ModuleState& state, win32::Platform& platform) {
+// the exercise is set up; true when the lock was taken. The lock comes last, so
+// a step that fails leaves no lock behind.
+bool ShowAndLock(ModuleState& state, win32::Platform& platform) {
   state.moApplication->App()->SetVisible(true);
   state.mlHandleLogiciel = static_cast<int32_t>(FindMainWindow(platform));
-  platform.user32.LockWindowUpdate(
-      static_cast<win32::Hwnd>(state.mlHandleLogiciel));
+  return platform.user32.LockWindowUpdate(
+             static_cast<win32::Hwnd>(state.mlHandleLogiciel)) != 0;
 }
 
 }  // namespace
 
-void GetApplication(ModuleState& state, win32::Platform& platform) {
+bool GetApplication(ModuleState& state, win32::Platform& platform) {
+  bool locked = false;
   // A visible main window means an instance the learner can see: use it. Any
   // failure on the way falls through to starting a fresh instance.
   const bool running =
@@ -46,20 +48,21 @@ void GetApplication(ModuleState& state, win32::Platform& platform) {
   if (running && automation::ResumeNext([&] {
         state.moApplication =
             AsApplication(platform.objects.GetObject(excel::kApplicationClass));
-        ShowAndLock(state, platform);
+        locked = ShowAndLock(state, platform);
       })) {
-    return;
+    return locked;
   }
   automation::OnError(
       [&] {
         state.moApplication = AsApplication(
             platform.objects.CreateObject(excel::kApplicationClass));
-        ShowAndLock(state, platform);
+        locked = ShowAndLock(state, platform);
       },
       [&](const Error& e) {
         state.moApplication.Reset();
         LeveErreur("Module", "GetApplication", e);
       });
+  return locked;
 }
 
 void LibereAffichage(win32::Platform& platform) {

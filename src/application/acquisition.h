@@ -20,12 +20,14 @@ inline constexpr std::string_view kMainWindowClass = "XLMAIN";
 // Attaches to the running instance when a visible main window exists, otherwise
 // (or when attaching or showing the attached instance fails) creates a new one;
 // makes it visible, stores the first main window's handle in `mlHandleLogiciel`
-// and locks drawing in it. When creating fails, `moApplication` is Nothing and
-// the error leaves re-raised with "Module" and "GetApplication".
-void GetApplication(ModuleState& state, win32::Platform& platform);
+// and locks drawing in it. Returns whether that lock was taken: only one window
+// of a desktop can be locked, so it fails while another window holds the lock.
+// When creating fails, `moApplication` is Nothing, no lock was taken, and the
+// error leaves re-raised with "Module" and "GetApplication".
+bool GetApplication(ModuleState& state, win32::Platform& platform);
 
-// Releases the drawing lock that `GetApplication` takes, once the exercise is
-// on screen, so that the learner is not left a frozen window. Never raises.
+// Releases the drawing lock that `GetApplication` took, once the exercise is on
+// screen, so that the learner is not left a frozen window. Never raises.
 void LibereAffichage(win32::Platform& platform);
 
 // False, touching nothing, when the stored main window is not visible or no

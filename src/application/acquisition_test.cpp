@@ -62,7 +62,7 @@ class AcquisitionTest : public testing::DesktopTest {
 
 TEST_F(AcquisitionTest,
        GetApplication_NoInstanceRunning_StartsVisibleInstanceAndLocksDrawing) {
-  GetApplication(state_, platform_);
+  EXPECT_TRUE(GetApplication(state_, platform_));
 
   auto running = desktop_.objects().Running(excel::kApplicationClass);
   ASSERT_EQ(running.size(), 1u);
@@ -86,6 +86,18 @@ TEST_F(AcquisitionTest,
   EXPECT_EQ(desktop_.objects().Running(excel::kApplicationClass).size(), 1u);
   EXPECT_EQ(Main(), learners->main_window());
   EXPECT_EQ(desktop_.windows().DrawingLock(), learners->main_window());
+}
+
+TEST_F(AcquisitionTest,
+       GetApplication_AnotherWindowHoldsDrawingLock_ReportsNoLockTaken) {
+  const Hwnd others = Window(0, "Bloc-notes", /*visible=*/true,
+                             /*modal_frame=*/false);
+  ASSERT_NE(desktop_.windows().LockWindowUpdate(others), 0);
+
+  EXPECT_FALSE(GetApplication(state_, platform_));
+
+  EXPECT_TRUE(state_.moApplication->Visible());
+  EXPECT_EQ(desktop_.windows().DrawingLock(), others);
 }
 
 TEST_F(AcquisitionTest, GetApplication_HiddenMainWindow_StartsAnotherInstance) {

@@ -133,7 +133,8 @@ TEST_F(HostInputTest, SourceFilesReadOnly_ExerciseRunsAndLeavesNothing) {
 // The folder is joined to the file names as it is given: a text that does not
 // end with the separator names files beside the folder, and an empty text
 // names files in the current folder of the host's process. Those files are
-// the learner's and must stay.
+// the learner's and must stay. The number is stored all the same; a number
+// without a class has no files to protect and fails in the cleanup.
 TEST_F(HostInputTest,
        LearnerFolderNotEndingWithSeparator_ClearErrorNothingTouched) {
   const std::string beside = host_.Folder() + "Eleve";
@@ -145,16 +146,50 @@ TEST_F(HostInputTest,
   WriteFile(current + "Facture.xls", "another workbook of the learner's own");
   const fs::path was = fs::current_path();
   fs::current_path(current);
-  for (const std::string& folder : {beside, std::string()}) {
-    SCOPED_TRACE("\"" + folder + "\"");
+  struct Case {
+    std::string folder;
+    int32_t question;
+    Error error;
+  };
+  const Case cases[] = {
+      {beside, kQuestion,
+       Through(Error::PathNotFound(), {{"Module", "InitQuestion"}})},
+      {"", kQuestion,
+       Through(Error::PathNotFound(), {{"Module", "InitQuestion"}})},
+      {beside, 800, Through(Error::ObjectNotSet(), {kNettoyage})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.folder + "\" " + std::to_string(c.question));
     const FolderSnapshot before = Snapshot(host_.Folder());
     host_.NewModule();
-    ExpectError(host_.Attempt([&] { host_.InitQuestion(kQuestion, folder); }),
-                Through(Error::PathNotFound(), {{"Module", "InitQuestion"}}));
+    ExpectError(
+        host_.Attempt([&] { host_.InitQuestion(c.question, c.folder); }),
+        c.error);
+    EXPECT_EQ(host_.module().state().mlQuestion, c.question);
+    EXPECT_TRUE(host_.module().state().moQuestion.IsNothing());
+    // No question was left whose close could remove files beside the folder.
+    ExpectError(host_.Attempt([&] { host_.Fermer(); }),
+                Through(Error::ObjectNotSet(), {kNettoyage}));
     ExpectNoError(host_.Attempt([&] { host_.Quitter(); }));
     EXPECT_EQ(Snapshot(host_.Folder()), before);
   }
   fs::current_path(was);
+}
+
+// Windows takes '/' as a separator as well as its own: a folder the host
+// writes with it at the end is the learner folder.
+TEST_F(HostInputTest, LearnerFolderEndingWithForwardSlash_ExerciseRuns) {
+  const FolderSnapshot others = Others();
+  host_.LayExercise(kQuestion);
+  std::string folder = host_.Folder();
+  folder.back() = '/';
+  host_.NewModule();
+  ExpectNoError(host_.Attempt([&] {
+    host_.InitQuestion(kQuestion, folder);
+    host_.Fermer();
+    host_.Quitter();
+  }));
+  EXPECT_EQ(Snapshot(host_.Folder()), others);
 }
 
 TEST_F(HostInputTest, QuestionWithoutClass_ObjectNotSetFromNettoyage) {

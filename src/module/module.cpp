@@ -53,10 +53,14 @@ void ReRaise(std::string_view service, F&& steps) {
   });
 }
 
-// Releases the drawing lock when it goes out of scope.
+// Releases the drawing lock when it goes out of scope, if this start's
+// acquisition took it by then.
 struct LibereAffichageEnSortant {
   win32::Platform& platform;
-  ~LibereAffichageEnSortant() { LibereAffichage(platform); }
+  const bool& verrouille;
+  ~LibereAffichageEnSortant() {
+    if (verrouille) LibereAffichage(platform);
+  }
 };
 
 }  // namespace
@@ -106,10 +110,13 @@ void Module::InitQuestion(int32_t ilQuestion, const std::string& isPathDossier,
                           int32_t& ioHandleLogiciel,
                           std::optional<std::string> isPathModele) {
   automation::AtBoundary([&] {
-    // Drawing of the main window is locked while the exercise is set up. Once
-    // the call ends, set up or failed part-way, the window must draw again, or
-    // the learner would face a frozen window.
-    const LibereAffichageEnSortant libere{platform_};
+    // An acquisition locks drawing of the main window while the exercise is
+    // set up. Once the call ends, set up or failed part-way, the window must
+    // draw again, or the learner would face a frozen window. Only a lock this
+    // call took is released: a desktop locks one window at a time, so
+    // releasing in a start that acquired nothing would free somebody else's.
+    bool verrouille = false;
+    const LibereAffichageEnSortant libere{platform_, verrouille};
     // 1. The learner folder as given. The host's templates folder is copied
     // too but never used: step 7 replaces it with the module's own.
     const std::string path_dossier = isPathDossier;
@@ -117,7 +124,7 @@ void Module::InitQuestion(int32_t ilQuestion, const std::string& isPathDossier,
 
     // 2. Hand-over of the application.
     if (ioApplication.IsNothing()) {
-      AcquiertApplication(ioApplication, ioHandleLogiciel);
+      AcquiertApplication(ioApplication, ioHandleLogiciel, verrouille);
     } else {
       if (!automation::SameObject(state_.moApplication, ioApplication)) {
         state_.mbApplicationPropre = false;
@@ -136,7 +143,7 @@ void Module::InitQuestion(int32_t ilQuestion, const std::string& isPathDossier,
         }
         ioApplication.Reset();
         state_.moApplication.Reset();
-        AcquiertApplication(ioApplication, ioHandleLogiciel);
+        AcquiertApplication(ioApplication, ioHandleLogiciel, verrouille);
       }
     }
     // 3. A dialog box the learner left open.
@@ -145,17 +152,8 @@ void Module::InitQuestion(int32_t ilQuestion, const std::string& isPathDossier,
     if (state_.moQuestion) FermeQuestion(state_, platform_);
 
     ReRaise("InitQuestion", [&] {
-      // File names are appended to the learner folder as they stand: a folder
-      // without its trailing separator would make the cleanup delete files
-      // beside it (or, empty, in the process's current folder), so such a
-      // folder is refused before a question exists whose files could be
-      // removed.
-      if (path_dossier.empty() ||
-          path_dossier.back() != platform_.files.Separator()) {
-        throw automation::Error::PathNotFound();
-      }
       // 5. Question creation.
-      CreeQuestion(ilQuestion);
+      CreeQuestion(ilQuestion, path_dossier);
       // 6.
       state_.msPathDossier = path_dossier;
       // 7. The templates folder under the application's own templates path.
@@ -255,8 +253,10 @@ void Module::TestePoint() {
 
 void Module::AcquiertApplication(
     automation::Ref<automation::Object>& ioApplication,
-    int32_t& ioHandleLogiciel) {
-  GetApplication(state_, platform_);
+    int32_t& ioHandleLogiciel, bool& verrouille) {
+  // Known before the settings are saved, so that a failure there still
+  // releases the lock.
+  verrouille = GetApplication(state_, platform_);
   state_.mbApplicationPropre = true;
   SaveParamUser(state_, platform_);
   ioApplication = state_.moApplication;
@@ -302,13 +302,24 @@ win32::Hwnd Module::MainWindow() const {
   return static_cast<win32::Hwnd>(state_.mlHandleLogiciel);
 }
 
-void Module::CreeQuestion(int32_t ilQuestion) {
+void Module::CreeQuestion(int32_t ilQuestion, const std::string& path_dossier) {
   state_.mlQuestion = ilQuestion;
   const bool has_class =
       ilQuestion >= kPremiereQuestion && ilQuestion <= kDerniereQuestion;
-  state_.moQuestion =
-      has_class ? automation::Ref<Question>(create_question_(ilQuestion))
-                : nullptr;
+  if (!has_class) {
+    state_.moQuestion = nullptr;
+    return;
+  }
+  // File names are appended to the learner folder as they stand: a folder
+  // without its trailing separator would make the cleanup delete files beside
+  // it (or, empty, in the process's current folder). Such a folder is refused
+  // before the question exists whose files the cleanup would remove. A number
+  // without a class has no files, and fails in the cleanup as before.
+  if (path_dossier.empty() ||
+      !platform_.files.IsSeparator(path_dossier.back())) {
+    throw automation::Error::PathNotFound();
+  }
+  state_.moQuestion = create_question_(ilQuestion);
 }
 
 void Module::PrepareQuestion(const std::string& path_dossier,

@@ -84,16 +84,19 @@ class Module : public host::AbstractModule {
 
  private:
   // The acquisition of step 2: an instance of the module's own, its settings
-  // saved, handed back to the host.
+  // saved, handed back to the host. `verrouille` tells, as soon as it is
+  // known, whether the acquisition locked drawing of the main window.
   void AcquiertApplication(automation::Ref<automation::Object>& ioApplication,
-                           int32_t& ioHandleLogiciel);
+                           int32_t& ioHandleLogiciel, bool& verrouille);
   // Step 8: the templates folder exists, or 76.
   void CreeDossierModeles();
   // Step 16: a new workbook and the start-up task pane.
   void AfficheVoletDemarrage();
   void EchecGeneral(std::string_view code);
   win32::Hwnd MainWindow() const;
-  void CreeQuestion(int32_t ilQuestion);
+  // Step 5: the number is stored, and the question of a number that has a
+  // class is created, in a learner folder ending with its separator (else 76).
+  void CreeQuestion(int32_t ilQuestion, const std::string& path_dossier);
   void PrepareQuestion(const std::string& path_dossier,
                        const std::string& path_modele);
   void ActiveClasseur();

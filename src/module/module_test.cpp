@@ -539,6 +539,46 @@ TEST_F(ModuleTest, InitQuestion_ExerciseOnScreen_MaximisedInFrontAndUnlocked) {
   EXPECT_EQ(desktop.windows().DrawingLock(), 0u);
 }
 
+// A desktop locks one window at a time: a start releases the lock only when
+// its own acquisition took it, and leaves alone a lock another window holds.
+TEST(ModuleDrawingLockTest, InitQuestion_LockOfAnotherWindow_LeftInPlace) {
+  struct Case {
+    const char* what;
+    // Runs before the start whose effect on the lock is examined; the lock of
+    // another window is taken after it.
+    std::function<void(Session&)> before;
+  };
+  const Case cases[] = {
+      // The module's own instance, started by an earlier question.
+      {"second question on the module's instance",
+       [](Session& s) {
+         s.Init(801);
+         s.module.Fermer();
+       }},
+      // The host passes the instance it started, its window visible.
+      {"host's visible instance",
+       [](Session& s) { s.HandIn(s.LearnersExcel()); }},
+      // The module acquires, but the lock is taken already: its own lock
+      // fails.
+      {"acquisition while the lock is held", [](Session&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    c.before(s);
+    sim::WindowSpec notepad;
+    notepad.class_name = "Notepad";
+    notepad.title = "Bloc-notes";
+    notepad.visible = true;
+    const win32::Hwnd other = s.desktop.CreateWindow(std::move(notepad));
+    ASSERT_NE(s.desktop.windows().LockWindowUpdate(other), 0);
+
+    s.Init(802);
+
+    EXPECT_EQ(s.desktop.windows().DrawingLock(), other);
+  }
+}
+
 TEST_F(ModuleTest, InitQuestion_CommentIndicators_ShownFor809Only) {
   for (int32_t number = 801; number <= 823; ++number) {
     SCOPED_TRACE(number);

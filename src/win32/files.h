@@ -34,6 +34,9 @@ class FileSystem {
   virtual int32_t MakeSureDirectoryPathExists(const std::string& path) = 0;
   // The platform's path separator ("\\" on Windows).
   virtual char Separator() = 0;
+  // Whether `c` separates folders in a path here: the separator, and on
+  // Windows also '/', which its file functions accept as well.
+  virtual bool IsSeparator(char c) = 0;
 };
 
 }  // namespace win32

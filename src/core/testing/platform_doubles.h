@@ -67,6 +67,7 @@ class MockFileSystem : public win32::FileSystem {
   MOCK_METHOD(int32_t, MakeSureDirectoryPathExists, (const std::string&),
               (override));
   MOCK_METHOD(char, Separator, (), (override));
+  MOCK_METHOD(bool, IsSeparator, (char), (override));
 };
 
 // Every platform interface as a mock, strict unless another gmock mode is

@@ -61,6 +61,7 @@ class CountingFiles : public win32::FileSystem {
   std::string Dir(const std::string& path, int attributes) override;
   int32_t MakeSureDirectoryPathExists(const std::string& path) override;
   char Separator() override { return files_.Separator(); }
+  bool IsSeparator(char c) override { return files_.IsSeparator(c); }
 
  private:
   // Logs the operation; true when it is the one to fail.

@@ -218,4 +218,10 @@ int32_t FileSystem::MakeSureDirectoryPathExists(const std::string& path) {
   return fs::is_directory(StatusOf(folder.string())) ? 1 : 0;
 }
 
+bool FileSystem::IsSeparator(char c) {
+  // Windows takes the forward slash as well as its own separator; elsewhere the
+  // forward slash is the separator, so one test answers for both.
+  return c == Separator() || c == '/';
+}
+
 }  // namespace sim::files

@@ -47,6 +47,7 @@ class FileSystem : public win32::FileSystem {
   std::string Dir(const std::string& path, int attributes) override;
   int32_t MakeSureDirectoryPathExists(const std::string& path) override;
   char Separator() override { return '/'; }
+  bool IsSeparator(char c) override;
 
  private:
   struct Fault {

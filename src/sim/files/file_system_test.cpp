@@ -266,6 +266,17 @@ TEST_F(FileSystemTest, InjectFault_Always_FailsUntilCleared) {
   EXPECT_TRUE(Exists("Facture.xls"));
 }
 
+TEST_F(FileSystemTest, IsSeparator_SeparatorAndForwardSlash_OthersNot) {
+  EXPECT_TRUE(files_.IsSeparator(files_.Separator()));
+  EXPECT_TRUE(files_.IsSeparator('/'));
+  for (char c : {'a', ' ', '.', ':', '\0'}) {
+    SCOPED_TRACE(std::string(1, c));
+    EXPECT_FALSE(files_.IsSeparator(c));
+  }
+  // The backslash separates only where it is the separator.
+  EXPECT_EQ(files_.IsSeparator('\\'), files_.Separator() == '\\');
+}
+
 TEST(MatchesWildcardTest, Patterns_WindowsWildcards) {
   struct Case {
     const char* pattern;
