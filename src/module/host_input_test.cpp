@@ -305,6 +305,73 @@ TEST_F(HostInputTest, CallsOutOfOrder_ModuleCodeOrClearError) {
   }
 }
 
+// The templates-folder wait of InitQuestion gives the thread's messages their
+// turn, and a host may call into the module from one of them. Each call meets
+// a question created but not prepared yet; the start then goes on from the
+// module's fields as that call left them, holding nothing of its own across
+// the wait.
+struct WaitCase {
+  std::string name;
+  std::function<void(ExerciseHost&)> call;
+  // What the call made during the wait raised, or the results it left.
+  std::optional<Error> call_error;
+  bool erreur_generale = false;
+  std::optional<std::string> cause;
+  // What the interrupted InitQuestion then raised.
+  std::optional<Error> init_error;
+};
+
+TEST_F(HostInputTest, CallDuringTemplatesFolderWait_ClearOutcomeNothingLost) {
+  const Error not_set = Error::ObjectNotSet();
+  const WaitCase cases[] = {
+      // The exercise workbook is not open yet: the integrity check's letter.
+      {"TestePoint", Teste, std::nullopt, true, "C", std::nullopt},
+      {"Fermer", Ferme, std::nullopt, false, std::nullopt,
+       Through(not_set, {kNettoyage})},
+      {"Quitter", Quitte, std::nullopt, false, std::nullopt,
+       Through(not_set, {kNettoyage})},
+      {"InitQuestion", [](ExerciseHost& h) { h.InitQuestion(kQuestion); },
+       std::nullopt, false, "", Through(Error::FileNotFound(), {kRenomme})},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FolderSnapshot others = Others();
+    host_.NewModule();
+    host_.LayExercise(kQuestion);
+    std::optional<Outcome> during;
+    host_.desktop().messages().Post(
+        [&] { during = host_.Attempt([&] { c.call(host_); }); });
+    const Outcome init = host_.Attempt([&] { host_.InitQuestion(kQuestion); });
+    ASSERT_TRUE(during) << "the call never ran during the wait";
+    if (c.call_error) {
+      ExpectError(*during, *c.call_error);
+    } else {
+      ExpectNoError(*during);
+      EXPECT_EQ(during->erreur_generale, c.erreur_generale);
+      EXPECT_EQ(during->cause, c.cause);
+    }
+    if (c.init_error) {
+      ExpectError(init, *c.init_error);
+    } else {
+      ExpectNoError(init);
+    }
+    // The start acquired the instance and took the drawing lock; however the
+    // call in between went, the window draws again.
+    EXPECT_EQ(host_.desktop().windows().DrawingLock(), 0u);
+    // However the start ended, the host can close and leave, and the
+    // learner's own files are as they were (a start that failed early leaves
+    // the source files the host laid).
+    host_.Attempt([&] {
+      host_.Fermer();
+      host_.Quitter();
+    });
+    host_.DropModule();
+    host_.EndInstances();
+    EXPECT_EQ(Without(Snapshot(host_.Folder()), host_.WorkingNames(kQuestion)),
+              others);
+  }
+}
+
 TEST_F(HostInputTest, ApplicationNotTheSpreadsheet_TypeMismatchNothingStarted) {
   host_.LayExercise(kQuestion);
   const FolderSnapshot before = Snapshot(host_.Folder());

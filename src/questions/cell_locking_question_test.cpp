@@ -76,6 +76,37 @@ TEST(CellLockingQuestionTest, TestePoint_Unlocked_Code) {
   }
 }
 
+// The four flags of the form are all read before they are combined: when the
+// first already differs, a fault on any later read must still reach the
+// handler.
+TEST(CellLockingQuestionTest,
+     TestePoint_FaultOnAnyFormRead_SeenAfterADifference) {
+  // A5 lies in the form heading, the first of the four ranges read.
+  const std::vector<std::string> unlocked = {"C11:F24", "A5"};
+  std::vector<int64_t> form_reads;  // call numbers, counted from the check's
+  {
+    LockingExercise ex;
+    ex.Unlock(unlocked);
+    const int64_t since = ex.excel->instance().call_count() + 1;
+    ASSERT_EQ(ex.Check(), "B");
+    const std::vector<std::string> calls =
+        ex.excel->instance().CallsSince(since);
+    for (size_t i = 0; i < calls.size(); ++i)
+      if (calls[i] == "Range.Locked") form_reads.push_back(i);
+    ASSERT_GE(form_reads.size(), 4u);
+    form_reads.erase(form_reads.begin(), form_reads.end() - 4);
+  }
+  for (size_t read = 0; read < form_reads.size(); ++read) {
+    SCOPED_TRACE("form range " + std::to_string(read + 1));
+    LockingExercise ex;
+    ex.Unlock(unlocked);
+    const int64_t since = ex.excel->instance().call_count() + 1;
+    ex.excel->instance().FailCall(since + form_reads[read],
+                                  Error::TypeMismatch(testing::kExcelSource));
+    EXPECT_EQ(ex.Check(), "AA");
+  }
+}
+
 TEST(CellLockingQuestionTest,
      TestePoint_InputAreaUnlockedAndProtectedAgain_Succeeds) {
   LockingExercise ex;

@@ -33,7 +33,11 @@ Question0821::Question0821()
 void Question0821::Check() {
   // Every cell is read and compared as text (a whole number as its digits, an
   // empty cell as ""), and the three results are combined; Null counts as no
-  // difference.
+  // difference. Deliberately, an error value is converted too: it reads as its
+  // text ("Error 2042"), which is no entry, so a cell showing #N/A is a wrong
+  // cell ("B"). Compared without conversion it would make the comparison fail
+  // as a type mismatch, and the check would report itself broken ("AA") when
+  // only the learner's entry is wrong.
   automation::Variant differs = false;
   for (const Entry& entry : kEntries) {
     const automation::Variant value = oApplication->App()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,11 +101,46 @@ TEST(CellValuesQuestionTest, TestePoint_FirstSheetByPosition) {
 
 TEST(CellValuesQuestionTest, TestePoint_ErrorValueInACell_B) {
   // An error value reads as its text ("Error 2007"), which is not the entry.
-  CellValuesExercise ex;
-  ex.BringOver();
-  ex.Type("facture", "D8", automation::ErrorValue{2007});
-  ex.ListChanges();
-  EXPECT_EQ(ex.Check(), "B");
+  for (const char* cell : {"D6", "D7", "D8"}) {
+    SCOPED_TRACE(cell);
+    CellValuesExercise ex;
+    ex.BringOver();
+    ex.Type("facture", cell, automation::ErrorValue{2007});
+    ex.ListChanges();
+    EXPECT_EQ(ex.Check(), "B");
+  }
+}
+
+// The three cells are all read before their results are combined: with D6
+// already wrong, a fault on reading D7 or D8 must still reach the handler.
+TEST(CellValuesQuestionTest,
+     TestePoint_FaultOnALaterCell_SeenAfterADifference) {
+  auto start = [] {
+    auto ex = std::make_unique<CellValuesExercise>();
+    ex->BringOver();
+    ex->Type("facture", "D6", "Prix");
+    ex->ListChanges();
+    return ex;
+  };
+  std::vector<int64_t> reads;  // call numbers, counted from the check's
+  {
+    auto ex = start();
+    const int64_t since = ex->excel->instance().call_count() + 1;
+    ASSERT_EQ(ex->Check(), "B");
+    const std::vector<std::string> calls =
+        ex->excel->instance().CallsSince(since);
+    for (size_t i = 0; i < calls.size(); ++i)
+      if (calls[i] == "Range.Value") reads.push_back(i);
+    ASSERT_EQ(reads.size(), 3u);
+  }
+  for (size_t read = 1; read < reads.size(); ++read) {
+    SCOPED_TRACE(read == 1 ? "D7" : "D8");
+    auto ex = start();
+    const int64_t since = ex->excel->instance().call_count() + 1;
+    ex->excel->instance().FailCall(since + reads[read],
+                                   Error::TypeMismatch(testing::kExcelSource));
+    EXPECT_EQ(ex->Check(), "AA");
+  }
 }
 
 TEST(CellValuesQuestionTest, TestePoint_FaultReadingAValue_CommonHandler) {

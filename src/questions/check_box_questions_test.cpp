@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -185,6 +186,54 @@ TEST(CheckBoxQuestionsTest,
   EXPECT_EQ(ex.ActiveSheetName(), m.sheet);
   EXPECT_FALSE(ex.Worksheet(m.answer_book, m.sheet)->ProtectContents());
   EXPECT_EQ(ex.question->CauseErreur(), "");
+}
+
+// Question 820 brings its answer workbook forward before reading the boxes;
+// the handler undoes nothing, so a check that breaks down leaves that
+// workbook in front, its answer sheet selected and unprotected, whatever the
+// learner had active.
+TEST(CheckBoxQuestionsTest,
+     TestePoint820ErrorDuringCheck_AnswerWorkbookAndSheetLeftActive) {
+  const Member& m = Members()[6];  // 820
+  struct Case {
+    const char* what;
+    std::function<void(Exercise&)> fault;
+    std::string code;  // "AA", or empty when the error is passed on
+  };
+  const Case cases[] = {
+      {"a box that reads as a type mismatch",
+       [](Exercise& ex) {
+         ex.excel->instance().FailMember(
+             "CheckBox.Value", Error::TypeMismatch(testing::kExcelSource));
+       },
+       "AA"},
+      {"a box deleted",
+       [&](Exercise& ex) {
+         ex.Worksheet(m.answer_book, m.sheet)->Unprotect();
+         ex.Shape(m.answer_book, m.sheet, "Case à cocher 2")->Delete();
+         ex.Worksheet(m.answer_book, m.sheet)->Protect();
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Exercise ex;
+    LayExercise(ex, m);
+    ex.Start(m.number);
+    c.fault(ex);
+    ex.GoTo(m.main_book, "notes");
+    bool passed_on = false;
+    try {
+      ex.question->TestePoint();
+    } catch (const Error&) {
+      passed_on = true;
+    }
+    EXPECT_EQ(passed_on, c.code.empty());
+    EXPECT_EQ(ex.question->CauseErreur(), c.code);
+    EXPECT_EQ(ex.ActiveWorkbookName(), m.answer_book);
+    EXPECT_EQ(ex.ActiveSheetName(), m.sheet);
+    EXPECT_FALSE(ex.Worksheet(m.answer_book, m.sheet)->ProtectContents());
+  }
 }
 
 TEST(CheckBoxQuestionsTest,
