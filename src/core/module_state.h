@@ -18,7 +18,8 @@ namespace k57260 {
 
 class Question;
 
-// The bounds the module sets itself where the platform would wait without end.
+// The bounds the module sets itself where the platform would wait without end
+// (docs/platform.md lists them among the module's deliberate changes).
 struct ModuleSettings {
   // The pause after the assistant's balloon is closed, so that the application
   // settles.
