@@ -1,5 +1,7 @@
-// String functions that count characters, never bytes, on UTF-8 text;
-// lower-casing follows Unicode (ICU) so that accented capitals lower-case.
+// String functions that count characters, never bytes, on UTF-8 text. Case
+// mapping and case-insensitive equality follow the platform's Unicode rules
+// (ICU on Linux, the system on Windows) so that accented capitals lower-case;
+// bytes that are not UTF-8 are kept as they are and match only themselves.
 #ifndef K57260_AUTOMATION_STRINGS_H_
 #define K57260_AUTOMATION_STRINGS_H_
 
@@ -17,8 +19,8 @@ std::string Trim(std::string_view s);
 std::string Left(std::string_view s, int32_t n);
 // The number of characters.
 int32_t Len(std::string_view s);
-// Letter-case-insensitive equality with Unicode case folding, for names that
-// automation compares without case (workbooks, sheets, members).
+// Letter-case-insensitive equality, for names that automation compares
+// without case (workbooks, sheets, members).
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // InStr-like search: the 1-based character position of `needle` in `hay`, 0
 // when absent.
