@@ -1,15 +1,13 @@
+// The digest's text form and its checking; the cryptography itself is the
+// platform's (password_digest_platform.h).
 #include "sim/security/password_digest.h"
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "automation/error.h"
+#include "sim/security/password_digest_platform.h"
 
 namespace sim::security {
 namespace {
@@ -22,7 +20,7 @@ constexpr size_t kHashBytes = 32;
 // file cannot stall the application.
 constexpr int kMaxIterations = 10'000'000;
 
-using Bytes = std::vector<unsigned char>;
+using platform::Bytes;
 
 std::string Hex(const Bytes& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -46,16 +44,13 @@ std::optional<Bytes> FromHex(std::string_view text) {
   return bytes;
 }
 
-Bytes Derive(std::string_view password, const Bytes& salt, int iterations,
-             size_t length) {
-  Bytes hash(length);
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                        salt.data(), static_cast<int>(salt.size()), iterations,
-                        EVP_sha256(), static_cast<int>(hash.size()),
-                        hash.data()) != 1) {
-    throw automation::InternalError("password digest: key derivation failed");
-  }
-  return hash;
+// Equal bytes, compared in a time that does not depend on where they first
+// differ, so that the time a check takes tells nothing about the digest.
+bool SameBytes(const Bytes& a, const Bytes& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (size_t i = 0; i < a.size(); ++i) difference |= a[i] ^ b[i];
+  return difference == 0;
 }
 
 struct Parsed {
@@ -92,20 +87,19 @@ std::optional<Parsed> Parse(std::string_view digest) {
 
 std::string DigestPassword(std::string_view password) {
   if (password.empty()) return "";
-  Bytes salt(kSaltBytes);
-  if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
-    throw automation::InternalError("password digest: no random bytes");
-  }
+  const Bytes salt = platform::RandomBytes(kSaltBytes);
   return std::string(kScheme) + "$" + std::to_string(kIterations) + "$" +
-         Hex(salt) + "$" + Hex(Derive(password, salt, kIterations, kHashBytes));
+         Hex(salt) + "$" +
+         Hex(platform::DeriveKey(password, salt, kIterations, kHashBytes));
 }
 
 bool PasswordOpens(std::string_view digest, std::string_view password) {
   if (digest.empty()) return true;
   const std::optional<Parsed> p = Parse(digest);
   if (!p) return false;
-  const Bytes hash = Derive(password, p->salt, p->iterations, p->hash.size());
-  return CRYPTO_memcmp(hash.data(), p->hash.data(), hash.size()) == 0;
+  return SameBytes(
+      platform::DeriveKey(password, p->salt, p->iterations, p->hash.size()),
+      p->hash);
 }
 
 bool IsPasswordDigest(std::string_view text) { return Parse(text).has_value(); }
