@@ -34,7 +34,38 @@ TEST_F(PlayerConsoleTest, Check_ResultsAndTheHostsText) {
                  "  End With", "end macro", "check"});
   EXPECT_NE(out.find("ErreurGenerale False\nCauseErreur    \"B\"\n"
                      "BravoNuance    False\n"
-                     "The ticked boxes are not the right answer.\n"),
+                     "The ticked boxes are not the right answer. A later "
+                     "check that finds the work right leaves this code as it "
+                     "is: type next 804 to start the exercise afresh.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(err_.str(), "");
+}
+
+// Results are never cleared: the right answer after a fault still reads as
+// the fault, which the text announces, and only a fresh start shows success.
+TEST_F(PlayerConsoleTest, RetryAfterAFault_CodeStaysUntilTheNextStart) {
+  const std::string tick =
+      "ActiveWorkbook.Sheets(\"réponses\").Shapes(\"Case à cocher 1\")."
+      "ControlFormat.Value = xlOn";
+  const std::string tick3 =
+      "ActiveWorkbook.Sheets(\"réponses\").Shapes(\"Case à cocher 3\")."
+      "ControlFormat.Value = xlOn";
+  const std::string out =
+      Play(804, {"check", tick, tick3, "check", "next 804", tick, tick3,
+                 "check"});
+  const std::string fault =
+      "CauseErreur    \"A\"\nBravoNuance    False\nNo box is ticked: tick "
+      "the boxes of the right answers. A later check that finds the work "
+      "right leaves this code as it is: type next 804 to start the exercise "
+      "afresh.\n";
+  const size_t first = out.find(fault);
+  ASSERT_NE(first, std::string::npos) << out;
+  const size_t second = out.find(fault, first + 1);
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_NE(out.find("CauseErreur    \"\"\nBravoNuance    False\n"
+                     "Right: the answer is boxes 1 and 3.\n",
+                     second),
             std::string::npos)
       << out;
   EXPECT_EQ(err_.str(), "");
@@ -45,7 +76,9 @@ TEST_F(PlayerConsoleTest, Json_ResultsAndErrorsAsObjects) {
   EXPECT_EQ(out,
             "{\"question\":804,\"ErreurGenerale\":false,\"CauseErreur\":\"A\","
             "\"BravoNuance\":false,\"text\":\"No box is ticked: tick the boxes "
-            "of the right answers.\"}\n"
+            "of the right answers. A later check that finds the work right "
+            "leaves this code as it is: type next 804 to start the exercise "
+            "afresh.\"}\n"
             "{\"error\":{\"number\":91,\"source\":\"DLL K57260 - CLASSE "
             "Module\\n\\r - SERVICE Nettoyage - OBJET K57260\","
             "\"description\":\"Object variable or With block variable not "

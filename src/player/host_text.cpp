@@ -1,5 +1,6 @@
 #include "player/host_text.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -148,9 +149,22 @@ std::string ExplainResult(int32_t question, bool erreur_generale,
   if (erreur_generale) return ExplainGeneral(question, cause);
   const auto texts = QuestionTexts().find(question);
   if (texts != QuestionTexts().end()) {
-    for (const auto& [code, text] : texts->second) {
-      if (code == cause)
-        return bravo_nuance ? text + " (accepted with a remark)" : text;
+    const CodeTexts& codes = texts->second;
+    // A check never clears the code an earlier one wrote, and these
+    // questions write none when the work is right: after a fault, a later
+    // success would still read as that fault.
+    const bool success_writes_nothing =
+        std::any_of(codes.begin(), codes.end(),
+                    [](const auto& entry) { return entry.first.empty(); });
+    for (const auto& [code, text] : codes) {
+      if (code != cause) continue;
+      std::string shown =
+          bravo_nuance ? text + " (accepted with a remark)" : text;
+      if (!code.empty() && success_writes_nothing)
+        shown += " A later check that finds the work right leaves this code "
+                 "as it is: type next " +
+                 std::to_string(question) + " to start the exercise afresh.";
+      return shown;
     }
   }
   return "Question " + std::to_string(question) + " reports no code \"" +

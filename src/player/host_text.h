@@ -10,7 +10,9 @@
 namespace k57260::player {
 
 // A sentence or two for the result of a check of `question`. A code the
-// question never reports gets a text saying so.
+// question never reports gets a text saying so. A fault of a question whose
+// success writes no code also says that a later success will not change the
+// code, and how to start afresh.
 std::string ExplainResult(int32_t question, bool erreur_generale,
                           const std::string& cause, bool bravo_nuance);
 

@@ -8,6 +8,13 @@
 namespace k57260::player {
 namespace {
 
+// What follows a fault of a question whose success writes no code.
+std::string Retry(int32_t question) {
+  return " A later check that finds the work right leaves this code as it "
+         "is: type next " +
+         std::to_string(question) + " to start the exercise afresh.";
+}
+
 TEST(PlayerHostTextTest, Results_ExplainedForTheQuestion) {
   struct Case {
     int32_t question;
@@ -19,15 +26,21 @@ TEST(PlayerHostTextTest, Results_ExplainedForTheQuestion) {
   const std::vector<Case> cases = {
       {804, false, "", false, "Right: the answer is boxes 1 and 3."},
       {804, false, "A", false,
-       "No box is ticked: tick the boxes of the right answers."},
-      {804, false, "B", false, "The ticked boxes are not the right answer."},
+       "No box is ticked: tick the boxes of the right answers." + Retry(804)},
+      {804, false, "B", false,
+       "The ticked boxes are not the right answer." + Retry(804)},
       {803, false, "", false, "Right: the answer is boxes 2, 3 and 4."},
       {806, false, "", false, "Right: the answer is box 2."},
       {801, false, "B", true,
        "Corrected: I14, I16 and C36 read \"Prix total moyen\", \"Prix total "
        "minimum\" and \"Pour vérification\". (accepted with a remark)"},
-      {816, false, "C", false, "There is no toolbar named Facture KAP."},
-      {812, false, "D", false, "The picture is not cropped."},
+      {816, false, "C", false,
+       "There is no toolbar named Facture KAP." + Retry(816)},
+      {812, false, "D", false, "The picture is not cropped." + Retry(812)},
+      // A success of 801 writes "B" over the fault: a retry shows it.
+      {801, false, "A", false,
+       "Not corrected yet: I14, I16 or C36 of the active sheet does not read "
+       "as it should (spelling, letter case, spaces)."},
       {804, false, "Z", false, "Question 804 reports no code \"Z\"."},
       {830, false, "", false, "Question 830 reports no code \"\"."},
       {804, true, "AM", false,
