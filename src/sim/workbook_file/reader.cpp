@@ -11,7 +11,7 @@
 #include <pugixml.hpp>
 #include <set>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -172,6 +172,7 @@ class Reader {
       : xml_(xml), file_name_(file_name) {}
 
   excel::WorkbookData Read();
+  const ReadCost& cost() const { return cost_; }
 
  private:
   // Where the reader is, for messages.
@@ -270,8 +271,13 @@ class Reader {
   Position at_;
   std::map<std::string, Style, std::less<>> styles_;
   std::vector<std::string> sheet_names_;
-  // The elements that declare namespaces: the only ones Namespace looks into.
-  std::unordered_set<const void*> declaring_;
+  // The bindings of the elements that declare namespaces, by prefix ("" for the
+  // default namespace): the only elements Namespace looks into, each answering
+  // in one look-up however many attributes it has.
+  mutable ReadCost cost_;
+  std::unordered_map<const void*,
+                     std::unordered_map<std::string_view, std::string_view>>
+      declaring_;
 };
 
 void Reader::Fail(std::string fault, pugi::xml_node at) const {
@@ -410,13 +416,17 @@ void Reader::CheckElement(pugi::xml_node element, int depth) {
     Fail("an element name is not valid UTF-8", element);
   std::vector<std::string_view> names;
   for (pugi::xml_attribute attribute : element.attributes()) {
+    ++cost_.attribute_visits;
     const std::string_view name = attribute.name();
     if (!IsValidUtf8(name))
       Fail("an attribute name is not valid UTF-8", element);
     names.push_back(name);
-    if (name.starts_with("xmlns")) declaring_.insert(element.internal_object());
     if (const auto value = Decoded(attribute.value(), element)) {
       attribute.set_value(value->c_str(), value->size());
+    }
+    if (name == "xmlns" || name.starts_with("xmlns:")) {
+      declaring_[element.internal_object()].emplace(
+          name.substr(name == "xmlns" ? 5 : 6), attribute.value());
     }
   }
   std::sort(names.begin(), names.end());
@@ -449,6 +459,7 @@ void Reader::CheckElement(pugi::xml_node element, int depth) {
   // Two prefixes bound to one URI must not smuggle one attribute in twice.
   std::vector<std::pair<std::string_view, std::string_view>> expanded;
   for (pugi::xml_attribute attribute : element.attributes()) {
+    ++cost_.attribute_visits;
     const std::string_view name = attribute.name();
     const QName a = check_qname(name);
     if (a.prefix.empty() || a.prefix == "xmlns") {
@@ -541,15 +552,11 @@ std::optional<std::string_view> Reader::Namespace(
   if (prefix == "xml") return kXmlNs;
   for (pugi::xml_node n = element; n.type() == pugi::node_element;
        n = n.parent()) {
-    if (!declaring_.contains(n.internal_object())) continue;
-    for (pugi::xml_attribute attribute : n.attributes()) {
-      const std::string_view name = attribute.name();
-      const bool declares = prefix.empty() ? name == "xmlns"
-                                           : name.size() == prefix.size() + 6 &&
-                                                 name.starts_with("xmlns:") &&
-                                                 name.substr(6) == prefix;
-      if (declares) return std::string_view(attribute.value());
-    }
+    const auto declared = declaring_.find(n.internal_object());
+    if (declared == declaring_.end()) continue;
+    ++cost_.attribute_visits;
+    const auto binding = declared->second.find(prefix);
+    if (binding != declared->second.end()) return binding->second;
   }
   if (prefix.empty()) return std::string_view();
   return std::nullopt;
@@ -565,6 +572,7 @@ bool Reader::Is(pugi::xml_node node, std::string_view ns,
 pugi::xml_attribute Reader::Attribute(pugi::xml_node node, std::string_view ns,
                                       std::string_view local) const {
   for (pugi::xml_attribute attribute : node.attributes()) {
+    ++cost_.attribute_visits;
     const QName q = Split(attribute.name());
     if (q.local != local || q.prefix == "xmlns") continue;
     // An attribute without prefix belongs to no namespace; our own elements use
@@ -662,6 +670,7 @@ std::string Reader::Content(pugi::xml_node node, int32_t max_chars,
 void Reader::CheckAttributes(
     pugi::xml_node node, std::initializer_list<std::string_view> known) const {
   for (pugi::xml_attribute attribute : node.attributes()) {
+    ++cost_.attribute_visits;
     const std::string_view name = attribute.name();
     if (name.find(':') != std::string_view::npos || name == "xmlns") continue;
     if (std::find(known.begin(), known.end(), name) == known.end()) {
@@ -1359,9 +1368,13 @@ excel::MacroModule Reader::ReadModule(pugi::xml_node node,
 
 }  // namespace
 
-excel::WorkbookData Parse(std::string_view xml, std::string_view file_name) {
+excel::WorkbookData Parse(std::string_view xml, std::string_view file_name,
+                          ReadCost* cost) {
   try {
-    return Reader(xml, file_name).Read();
+    Reader reader(xml, file_name);
+    excel::WorkbookData book = reader.Read();
+    if (cost) *cost = reader.cost();
+    return book;
   } catch (const std::bad_alloc&) {
     throw automation::Error::OutOfMemory(kExcelSource);
   }

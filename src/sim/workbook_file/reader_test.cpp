@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -930,6 +931,51 @@ TEST(WorkbookReaderTest, Parse_EveryPrefixOfAWorkbook_ReadWholeOrRefused) {
       Parse(std::string_view(xml).substr(0, length), kFileName);
     } catch (const automation::Error& e) {
       EXPECT_EQ(e.number(), 1004) << "at length " << length;
+    }
+  }
+}
+
+// The reader's work grows with the attributes of a file, not with their
+// square: many prefixed attributes on the element that declares their prefix
+// once cost a few looks each, wherever that element stands.
+TEST(WorkbookReaderCostTest, Parse_ManyPrefixedAttributes_FewLooksEach) {
+  auto attributes = [](std::string_view prefix, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += " " + std::string(prefix) + ":a" + std::to_string(i) + "=\"1\"";
+    return text;
+  };
+  auto on_cell = [&](int count) {
+    return Book(Sheet("<Row><Cell xmlns:p=\"urn:p\"" + attributes("p", count) +
+                      "><Data ss:Type=\"Number\">1</Data></Cell></Row>"));
+  };
+  auto on_root = [&](int count) {
+    return "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"" +
+           attributes("ss", count) + ">" + Sheet("") + "</Workbook>";
+  };
+  auto each_declared = [&](int count) {
+    std::string declarations;
+    for (int i = 0; i < count; ++i)
+      declarations += " xmlns:p" + std::to_string(i) + "=\"urn:p" +
+                      std::to_string(i) + "\" p" + std::to_string(i) +
+                      ":a=\"1\"";
+    return Book(Sheet("<Row><Cell" + declarations + "/></Row>"));
+  };
+  const struct {
+    std::string name;
+    std::function<std::string(int)> xml;
+  } cases[] = {{"on a cell declaring their prefix", on_cell},
+               {"on the root declaring their prefix", on_root},
+               {"each with a prefix of its own", each_declared}};
+  for (const auto& c : cases) {
+    for (const int count : {20'000, 50'000}) {
+      SCOPED_TRACE(c.name + ", " + std::to_string(count));
+      ReadCost cost;
+      ASSERT_NO_THROW(Parse(c.xml(count), kFileName, &cost));
+      // At most 16 looks for each attribute of the file (the last case has
+      // two a count); reading in proportion to the square would take billions.
+      EXPECT_LE(cost.attribute_visits, 16 * 2 * (count + 16));
     }
   }
 }

@@ -6,6 +6,7 @@
 #ifndef K57260_SIM_WORKBOOK_FILE_WORKBOOK_FILE_H_
 #define K57260_SIM_WORKBOOK_FILE_WORKBOOK_FILE_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,16 @@
 
 namespace sim::workbook_file {
 
+// What a read cost, for the tests that hold the reader's work in proportion to
+// its input.
+struct ReadCost {
+  int64_t attribute_visits = 0;  // each look at one attribute counts once
+};
+
 // The workbook in `xml`; `file_name` names it in error messages. Raises 1004.
-excel::WorkbookData Parse(std::string_view xml, std::string_view file_name);
+// Fills `cost`, when given, after a successful read.
+excel::WorkbookData Parse(std::string_view xml, std::string_view file_name,
+                          ReadCost* cost = nullptr);
 // Reads one file. Raises 1004 for a missing, unreadable or malformed file.
 excel::WorkbookData Read(const std::string& path);
 
