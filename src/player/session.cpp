@@ -1,5 +1,9 @@
 #include "player/session.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -25,6 +29,32 @@ std::string MakeLearnerFolder(const std::string& asked,
   }
   own.emplace("k57260-learner-");
   return own->path();
+}
+
+// Copies `from` to `to` whole or not at all: the copy is written under a fresh
+// name beside `to`, then renamed over it. The rename replaces whatever entry
+// `to` was (an earlier copy, read-only or not, or a link, which is never
+// written through), and a copy that fails (a full disk) is removed, leaving
+// `to` as it was.
+void CopyReplacing(const fs::path& from, const fs::path& to) {
+  std::string name = (to.parent_path() / ("." + to.filename().string() +
+                                          ".k57260-XXXXXX"))
+                         .string();
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    throw fs::filesystem_error("cannot copy to", to,
+                               std::error_code(errno, std::generic_category()));
+  }
+  close(fd);
+  const fs::path copy = name;
+  try {
+    fs::copy_file(from, copy, fs::copy_options::overwrite_existing);
+    fs::rename(copy, to);
+  } catch (const fs::filesystem_error&) {
+    std::error_code ignored;
+    fs::remove(copy, ignored);
+    throw;
+  }
 }
 
 }  // namespace
@@ -82,11 +112,7 @@ void Session::LayFiles(int32_t number) {
         file.Modele ? desktop_.TemplatesPath() + kTemplatesFolder + "/"
                     : learner_folder_;
     fs::create_directories(folder);
-    const fs::path to = folder + file.NomSource;
-    // A read-only copy left from an earlier lay must not stop the new one.
-    std::error_code ignored;
-    fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ignored);
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    CopyReplacing(from, folder + file.NomSource);
   }
 }
 

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "automation/error_testing.h"
 #include "player/learner.h"
+#include "sim/files/temp_folder.h"
 
 namespace k57260::player {
 namespace {
@@ -15,6 +24,20 @@ namespace fs = std::filesystem;
 
 bool Exists(const Session& s, const std::string& name) {
   return fs::exists(s.LearnerFolder() + name);
+}
+
+std::string Content(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in `folder`, hidden ones included.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 TEST(PlayerSessionTest, Module_CreatedByItsProgIdAsTheHostCreatesIt) {
@@ -71,6 +94,73 @@ TEST(PlayerSessionTest, LayFiles_FileMissingFromTheCourse_NamesIt) {
     session.LayFiles(800);
   }
   fs::remove_all(empty_course);
+}
+
+// What lies where a source file goes: the lay replaces the entry itself and
+// writes nothing through it.
+TEST(PlayerSessionTest, LayFiles_EntryInTheWay_ReplacedByTheCourseFile) {
+  const std::string course = Content(DefaultCourseFolder() + "05726804.xls");
+  sim::files::TempFolder elsewhere("k57260-elsewhere-");
+  const std::string victim = elsewhere.path() + "victim.xls";
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> arrange;
+  };
+  const Case cases[] = {
+      {"a link to a read-only file elsewhere",
+       [&](const std::string& path) {
+         std::ofstream(victim) << "someone else's";
+         fs::permissions(victim, fs::perms::owner_read);
+         fs::create_symlink(victim, path);
+       }},
+      {"a link to nothing",
+       [&](const std::string& path) {
+         fs::create_symlink(elsewhere.path() + "gone.xls", path);
+       }},
+      {"a read-only copy of an earlier lay",
+       [&](const std::string& path) {
+         std::ofstream(path) << "earlier";
+         fs::permissions(path, fs::perms::owner_read);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::files::TempFolder learner("k57260-learner-");
+    const std::string path = learner.path() + "05726804.xls";
+    c.arrange(path);
+    {
+      Session session({.learner_folder = learner.path()});
+      session.LayFiles(804);
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    EXPECT_EQ(Content(path), course);
+    EXPECT_EQ(Names(learner.path()), std::vector<std::string>{"05726804.xls"});
+  }
+  EXPECT_EQ(Content(victim), "someone else's");
+  EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read);
+}
+
+// A disk that fills up during the copy (here the process may write no more
+// than 4 kB a file, less than the source file): the lay fails and leaves
+// no partial copy, nor the file it was writing.
+TEST(PlayerSessionTest, LayFiles_DiskFullDuringTheCopy_NoPartialFile) {
+  ASSERT_GT(fs::file_size(DefaultCourseFolder() + "05726804.xls"), 4096u);
+  sim::files::TempFolder learner("k57260-learner-");
+  std::ofstream(learner.path() + "05726804.xls") << "earlier";
+  Session session({.learner_folder = learner.path()});
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(session.LayFiles(804), fs::filesystem_error);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, saved_handler);
+
+  EXPECT_EQ(Names(learner.path()), std::vector<std::string>{"05726804.xls"});
+  EXPECT_EQ(Content(learner.path() + "05726804.xls"), "earlier");
 }
 
 }  // namespace

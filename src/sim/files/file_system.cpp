@@ -22,6 +22,15 @@ fs::file_status StatusOf(const std::string& path) {
   return fs::status(fs::path(path), ec);
 }
 
+// The status of the entry itself: a symbolic link is not what it points to.
+// The statements that change or remove an entry act on the link, as Windows'
+// do on its reparse points, so that a link in the learner folder never lets
+// them reach a file elsewhere.
+fs::file_status EntryStatusOf(const std::string& path) {
+  std::error_code ec;
+  return fs::symlink_status(fs::path(path), ec);
+}
+
 bool IsReadOnly(const fs::file_status& status) {
   return (status.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
@@ -126,8 +135,11 @@ void FileSystem::SetAttr(const std::string& path, int attributes) {
   CheckFault(FileOperation::kSetAttr, {path});
   if ((attributes & ~kSettableAttributes) != 0)
     throw Error::InvalidProcedureCall();
-  const fs::file_status status = StatusOf(path);
+  const fs::file_status status = EntryStatusOf(path);
   if (path.empty() || !fs::exists(status)) throw Error::FileNotFound();
+  // A link carries no permissions of its own here: it has no attribute to
+  // change, and is never read-only.
+  if (fs::is_symlink(status)) return;
   std::error_code ec;
   fs::permissions(fs::path(path), fs::perms::owner_write,
                   (attributes & win32::kAttrReadOnly) != 0
@@ -139,7 +151,7 @@ void FileSystem::SetAttr(const std::string& path, int attributes) {
 
 void FileSystem::Kill(const std::string& path) {
   CheckFault(FileOperation::kKill, {path});
-  const fs::file_status status = StatusOf(path);
+  const fs::file_status status = EntryStatusOf(path);
   // Kill deletes files only: a folder is not a file it can find.
   if (path.empty() || !fs::exists(status) || fs::is_directory(status)) {
     throw Error::FileNotFound();
@@ -152,9 +164,11 @@ void FileSystem::Kill(const std::string& path) {
 
 void FileSystem::Rename(const std::string& from, const std::string& to) {
   CheckFault(FileOperation::kRename, {from, to});
-  if (from.empty() || !fs::exists(StatusOf(from))) throw Error::FileNotFound();
+  if (from.empty() || !fs::exists(EntryStatusOf(from)))
+    throw Error::FileNotFound();
   // Windows never replaces an existing file here: both files stay as they were.
-  if (to.empty() || fs::exists(StatusOf(to))) throw Error::FileAlreadyExists();
+  if (to.empty() || fs::exists(EntryStatusOf(to)))
+    throw Error::FileAlreadyExists();
   if (IsLockedOrHoldsLock(from)) throw Error::PermissionDenied();
   const fs::path target_folder = fs::path(to).parent_path();
   if (!target_folder.empty() &&

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -144,6 +145,44 @@ TEST_F(FileSystemTest, Kill_Refusals_ErrorAndFileKept) {
   }
   EXPECT_TRUE(Exists("locked.doc"));
   EXPECT_TRUE(Exists("folder"));
+}
+
+// A link in the learner folder to a read-only file elsewhere: the statements
+// act on the link, and the file it points to keeps its mode and content.
+TEST_F(FileSystemTest, LinkToReadOnlyFileElsewhere_StatementsActOnTheLink) {
+  TempFolder elsewhere("k57260-elsewhere-");
+  const std::string target = elsewhere.path() + "victim.xls";
+  std::ofstream(target) << "someone else's";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
+  const fs::perms mode = fs::status(target).permissions();
+  fs::create_symlink(target, Path("Facture.xls"));
+
+  files_.SetAttr(Path("Facture.xls"), win32::kAttrNormal);
+  EXPECT_EQ(fs::status(target).permissions(), mode);
+  files_.SetAttr(Path("Facture.xls"), win32::kAttrReadOnly);
+  EXPECT_EQ(fs::status(target).permissions(), mode);
+  files_.Rename(Path("Facture.xls"), Path("Moved.xls"));
+  EXPECT_TRUE(fs::is_symlink(Path("Moved.xls")));
+  files_.Kill(Path("Moved.xls"));
+
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("Moved.xls"))));
+  EXPECT_EQ(fs::status(target).permissions(), mode);
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "someone else's");
+}
+
+// A link whose target is gone is still an entry of the folder: a rename does
+// not replace it, and Kill removes it.
+TEST_F(FileSystemTest, DanglingLink_IsAnEntryOfItsOwn) {
+  fs::create_symlink(Path("gone.xls"), Path("Facture.xls"));
+  const std::string from = Write("05726804.xls", "x");
+
+  ExpectRaises([&] { files_.Rename(from, Path("Facture.xls")); },
+               Error::FileAlreadyExists());
+  files_.Kill(Path("Facture.xls"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("Facture.xls"))));
+  EXPECT_TRUE(Exists("05726804.xls"));
 }
 
 TEST_F(FileSystemTest, Lock_CountedLocks_FileFreeAfterLastUnlock) {
@@ -319,6 +358,23 @@ TEST(TempFolderTest, Destructor_ReadOnlyContents_RemovesEverything) {
                     fs::perms::owner_read | fs::perms::owner_exec);
   }
   EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(TempFolderTest, Destructor_LinkToAFolderElsewhere_RemovesOnlyTheLink) {
+  TempFolder elsewhere("k57260-elsewhere-");
+  const std::string kept = elsewhere.path() + "kept";
+  fs::create_directory(kept);
+  std::ofstream(kept + "/file.txt") << "x";
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_exec;
+  fs::permissions(kept, mode);
+  {
+    TempFolder folder("k57260-test-");
+    fs::create_directory_symlink(kept, folder.path() + "link");
+    fs::create_directory(folder.path() + "inner");
+    fs::create_directory_symlink(kept, folder.path() + "inner/link");
+  }
+  EXPECT_EQ(fs::status(kept).permissions(), mode);
+  EXPECT_TRUE(fs::exists(kept + "/file.txt"));
 }
 
 }  // namespace

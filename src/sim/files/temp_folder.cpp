@@ -25,14 +25,15 @@ TempFolder::TempFolder(std::string_view prefix) {
 
 TempFolder::~TempFolder() {
   // A folder made read-only inside would keep its contents: give every folder
-  // back its owner's rights first. Removal is best effort; a destructor reports
-  // nothing.
+  // back its owner's rights first. A link to a folder is not one of ours: it
+  // is removed, never what it points to re-permissioned. Removal is best
+  // effort; a destructor reports nothing.
   std::error_code ec;
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
   for (auto it = fs::recursive_directory_iterator(path_, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     std::error_code ignored;
-    if (it->is_directory(ignored)) {
+    if (fs::is_directory(it->symlink_status(ignored))) {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
                       ignored);
     }
