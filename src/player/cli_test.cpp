@@ -93,5 +93,21 @@ TEST(PlayerCliTest, Play_InputNotATerminal_QuitsAtItsEnd) {
   EXPECT_TRUE(std::filesystem::is_empty(learner.path()));
 }
 
+// A start that fails (no such question, a source file that cannot be laid)
+// is told, the session goes on to the end of the input, and the exit status
+// says it failed.
+TEST(PlayerCliTest, Play_StartFails_ExitStatus1AfterTheSession) {
+  for (const char* question : {"9999", "804"}) {
+    SCOPED_TRACE(question);
+    sim::files::TempFolder learner("k57260-cli-learner-");
+    // Where the source file goes, a folder that no file replaces.
+    std::filesystem::create_directories(learner.path() + "05726804.xls/x");
+    const Outcome outcome = K57260(std::string("play ") + question +
+                                   " --learner '" + learner.path() + "'");
+    EXPECT_EQ(outcome.status, 1) << outcome.out;
+    EXPECT_EQ(outcome.out.find("started"), std::string::npos) << outcome.out;
+  }
+}
+
 }  // namespace
 }  // namespace k57260::player

@@ -51,9 +51,10 @@ Console::Console(Session& session, std::ostream& out, std::ostream& err,
     : session_(session), learner_(session), out_(out), err_(err), json_(json) {}
 
 template <class F>
-void Console::Guarded(F&& step) {
+bool Console::Guarded(F&& step) {
   try {
     step();
+    return true;
   } catch (const automation::Error& e) {
     Report(e);
   } catch (const StepError& e) {
@@ -65,6 +66,7 @@ void Console::Guarded(F&& step) {
   } catch (const std::runtime_error& e) {
     err_ << e.what() << "\n";
   }
+  return false;
 }
 
 void Console::Report(const automation::Error& error) {
@@ -75,8 +77,8 @@ void Console::Report(const automation::Error& error) {
   }
 }
 
-void Console::Start(int32_t question) {
-  Guarded([&] {
+bool Console::Start(int32_t question) {
+  return Guarded([&] {
     session_.LayFiles(question);
     session_.InitQuestion(question);
     if (!json_)
@@ -200,12 +202,19 @@ void Console::Check() {
 }
 
 void Console::ShowFiles() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(session_.LearnerFolder()))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  if (names.empty()) out_ << "(the learner folder is empty)\n";
-  for (const std::string& name : names) out_ << name << "\n";
+  Guarded([&] {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(session_.LearnerFolder(), error);
+         !error && it != fs::directory_iterator(); it.increment(error))
+      names.push_back(it->path().filename().string());
+    if (error)
+      throw StepError("cannot list the learner folder " +
+                      session_.LearnerFolder() + ": " + error.message());
+    std::sort(names.begin(), names.end());
+    if (names.empty()) out_ << "(the learner folder is empty)\n";
+    for (const std::string& name : names) out_ << name << "\n";
+  });
 }
 
 void Console::Print(const std::string& expression) {

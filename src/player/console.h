@@ -27,7 +27,8 @@ class Console {
   Console(Session& session, std::ostream& out, std::ostream& err, bool json);
 
   // Lays the files of `question` and starts it, as the host's first call.
-  void Start(int32_t question);
+  // False when that failed (what failed is reported).
+  bool Start(int32_t question);
   // Carries out one line. Returns false once the session is over (after quit).
   bool Execute(const std::string& line);
   // The input ended: the host quits as if asked.
@@ -43,9 +44,10 @@ class Console {
   void Print(const std::string& expression);
   void Next(const std::string& argument);
   void Quit();
-  // Runs a host call or a learner's step, showing what it raises.
+  // Runs a host call or a learner's step, showing what it raises. False when
+  // it raised.
   template <class F>
-  void Guarded(F&& step);
+  bool Guarded(F&& step);
   void Report(const automation::Error& error);
 
   Session& session_;

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include "sim/files/temp_folder.h"
+
 namespace k57260::player {
 namespace {
+
+namespace fs = std::filesystem;
 
 class PlayerConsoleTest : public ::testing::Test {
  protected:
@@ -113,6 +119,55 @@ TEST_F(PlayerConsoleTest, Mistakes_ToldWithoutEndingTheSession) {
             "  source:      \"Microsoft Office Excel\"\n"
             "  description: Subscript out of range\n");
   EXPECT_TRUE(running_);
+}
+
+// A start that fails is told and the session goes on; Start says so, for the
+// program's exit status.
+TEST_F(PlayerConsoleTest, Start_Fails_ToldAndTheSessionGoesOn) {
+  struct Case {
+    const char* name;
+    int32_t question;
+    std::function<void(const std::string& learner_folder)> arrange;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"a number without a question", 9999, [](const std::string&) {},
+       "error 91\n"},
+      {"the source file cannot be laid", 804,
+       [](const std::string& folder) {
+         fs::create_directories(folder + "05726804.xls/inside");
+       },
+       "05726804.xls"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::files::TempFolder learner("k57260-learner-");
+    c.arrange(learner.path());
+    Session session({.learner_folder = learner.path()});
+    std::ostringstream out, err;
+    Console console(session, out, err, false);
+    EXPECT_FALSE(console.Start(c.question));
+    EXPECT_NE(err.str().find(c.told), std::string::npos) << err.str();
+    EXPECT_TRUE(console.Execute("files"));
+    EXPECT_TRUE(console.Start(805));
+  }
+}
+
+// The learner folder removed under the session: `files` tells so, and the
+// session goes on.
+TEST_F(PlayerConsoleTest, Files_LearnerFolderGone_ToldAndTheSessionGoesOn) {
+  Console console(session_, out_, err_, false);
+  ASSERT_TRUE(console.Start(804));
+  fs::remove_all(session_.LearnerFolder());
+
+  EXPECT_TRUE(console.Execute("files"));
+  EXPECT_EQ(err_.str().rfind("cannot list the learner folder " +
+                                 session_.LearnerFolder() + ": ",
+                             0),
+            0u)
+      << err_.str();
+  EXPECT_TRUE(console.Execute("? 1 + 1"));
+  EXPECT_NE(out_.str().find("Integer 2\n"), std::string::npos) << out_.str();
 }
 
 TEST_F(PlayerConsoleTest, EndOfInput_QuitsAsTheHostDoes) {

@@ -66,7 +66,9 @@ int RunPlay(int32_t question, const std::string& learner,
             const std::string& course, bool json) {
   player::Session session({.course_folder = course, .learner_folder = learner});
   player::Console console(session, std::cout, std::cerr, json);
-  console.Start(question);
+  // A start that failed is told at once; the session still goes on, so that
+  // the person can look and try another question, but it ends as a failure.
+  const bool started = console.Start(question);
   using_history();
   while (console.running()) {
     std::cout.flush();
@@ -80,7 +82,7 @@ int RunPlay(int32_t question, const std::string& learner,
     if (*line.get() != '\0') add_history(line.get());
     console.Execute(line.get());
   }
-  return kSuccess;
+  return started ? kSuccess : kFailure;
 }
 
 // `k57260 run FILES|DIRS`: one line per scenario, then the summary.
