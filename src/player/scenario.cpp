@@ -171,14 +171,16 @@ class Parser {
     if (keyword == "macro") return ParseMacroBlock(args);
     if (keyword == "ui") return Add(ParseUi(args));
     if (keyword == "expect") return Add(ParseExpect(args));
+    if (keyword == "start") return Add(ParseStart(args));
+    if (keyword == "desktop") return Add(ParseDesktop(args));
+    if (keyword == "templates") return Add(ParseTemplates(args));
+    if (keyword == "learner-folder") return Add(ParseLearnerFolder(args));
     Fail("unknown step '" + keyword +
          "' (expected scenario, folder, init, check, close, quit, read, do, "
-         "macro, ui or expect)");
+         "macro, ui, expect, start, desktop, templates or learner-folder)");
   }
 
-  void Add(std::variant<FolderStep, InitStep, HostStep, MacroStep, UiStep,
-                        ExpectStep>
-               body) {
+  void Add(decltype(Step::body) body) {
     scenarios_.back().steps.push_back({LineNumber(), std::move(body)});
   }
 
@@ -231,17 +233,81 @@ class Parser {
   }
 
   InitStep ParseInit(const std::vector<Token>& args) const {
-    const std::string usage = "'init <question number> [fresh]'";
-    ExpectCount(args, 1, 2, usage);
+    const std::string usage =
+        "'init <question number> [fresh] [folder "
+        "without-separator|relative]'";
+    ExpectCount(args, 1, 4, usage);
     InitStep step;
     const std::optional<int32_t> number = Number(args[0]);
     if (!number)
       Fail("'" + args[0].text + "' is not a question number", args[0].column);
     step.question = *number;
-    if (args.size() == 2) {
-      if (args[1].text != "fresh") Fail("expected " + usage, args[1].column);
+    size_t next = 1;
+    if (next < args.size() && args[next].text == "fresh") {
       step.fresh = true;
+      ++next;
     }
+    if (next < args.size()) {
+      if (args[next].text != "folder" || next + 2 != args.size())
+        Fail("expected " + usage, args[next].column);
+      step.folder =
+          OneOf(args[next + 1], {"without-separator", "relative"}) ==
+                  "relative"
+              ? InitStep::Folder::kRelative
+              : InitStep::Folder::kWithoutSeparator;
+    }
+    return step;
+  }
+
+  SetupStep ParseStart(const std::vector<Token>& args) const {
+    const std::string usage = "'start spreadsheet [hidden]'";
+    ExpectCount(args, 1, 2, usage);
+    if (args[0].text != "spreadsheet") Fail("expected " + usage, args[0].column);
+    SetupStep step;
+    step.kind = SetupStep::Kind::kStartSpreadsheet;
+    step.flag = args.size() == 1;
+    if (!step.flag) OneOf(args[1], {"hidden"});
+    return step;
+  }
+
+  // Made when the desktop is: nothing may have acted before.
+  SetupStep ParseDesktop(const std::vector<Token>& args) const {
+    const std::string usage = "'desktop command-bars <count>'";
+    ExpectCount(args, 2, 2, usage);
+    if (args[0].text != "command-bars") Fail("expected " + usage, args[0].column);
+    const std::optional<int32_t> count = Number(args[1]);
+    if (!count || *count < 0)
+      Fail("'" + args[1].text + "' is not a number of command bars",
+           args[1].column);
+    for (const Step& earlier : scenarios_.back().steps) {
+      const auto* setup = std::get_if<SetupStep>(&earlier.body);
+      if (!setup || setup->kind != SetupStep::Kind::kCommandBars)
+        Fail("'desktop' must come before the scenario's other steps");
+    }
+    SetupStep step;
+    step.kind = SetupStep::Kind::kCommandBars;
+    step.number = *count;
+    return step;
+  }
+
+  SetupStep ParseTemplates(const std::vector<Token>& args) const {
+    ExpectCount(args, 1, 1, "'templates present|missing|not-creatable'");
+    SetupStep step;
+    step.kind = SetupStep::Kind::kTemplates;
+    step.text = OneOf(args[0], {"present", "missing", "not-creatable"});
+    return step;
+  }
+
+  // One folder name, so that the learner folder stays inside the scenario's.
+  SetupStep ParseLearnerFolder(const std::vector<Token>& args) const {
+    ExpectCount(args, 1, 1, "'learner-folder <folder name>'");
+    const std::string& name = args[0].text;
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("/\\") != std::string::npos)
+      Fail("'" + name + "' is not one folder name", args[0].column);
+    SetupStep step;
+    step.kind = SetupStep::Kind::kLearnerFolder;
+    step.text = name;
     return step;
   }
 
@@ -389,11 +455,37 @@ class Parser {
       step.kind = ExpectStep::Kind::kWindow;
       step.text = args[1].text;
       step.flag = OneOf(args[2], {"open", "closed"}) == "open";
+    } else if (what == "host") {
+      const std::string usage =
+          "'expect host application Nothing|spreadsheet|started' or 'expect "
+          "host handle 0|window'";
+      ExpectCount(args, 3, 3, usage);
+      if (args[1].text == "application") {
+        step.kind = ExpectStep::Kind::kHostApplication;
+        step.text = OneOf(args[2], {"Nothing", "spreadsheet", "started"});
+      } else if (args[1].text == "handle") {
+        step.kind = ExpectStep::Kind::kHostHandle;
+        step.text = OneOf(args[2], {"0", "window"});
+      } else {
+        Fail("expected " + usage, args[1].column);
+      }
+    } else if (what == "spreadsheets") {
+      ExpectCount(args, 2, 2, "'expect spreadsheets <count>'");
+      const std::optional<int32_t> count = Number(args[1]);
+      if (!count || *count < 0)
+        Fail("'" + args[1].text + "' is not a count", args[1].column);
+      step.kind = ExpectStep::Kind::kSpreadsheets;
+      step.number = *count;
+    } else if (what == "templates") {
+      ExpectCount(args, 2, 2, "'expect templates present|missing'");
+      step.kind = ExpectStep::Kind::kTemplates;
+      step.flag = OneOf(args[1], {"present", "missing"}) == "present";
     } else {
       Fail("unknown expectation '" + what +
                "' (expected ErreurGenerale, CauseErreur, BravoNuance, "
                "Complement, "
-               "error, no error, file, folder, spreadsheet, window or that)",
+               "error, no error, file, folder, spreadsheet, window, host, "
+               "spreadsheets, templates or that)",
            args[0].column);
     }
     return step;

@@ -36,9 +36,33 @@ struct FolderStep {
 
 // The host lays the exercise's files, then calls InitQuestion.
 struct InitStep {
+  // How the host types the learner folder it passes.
+  enum class Folder {
+    kAsLaid,            // the full path, ending with its separator
+    kWithoutSeparator,  // the full path without its trailing separator
+    kRelative,          // relative to the player's current folder
+  };
   int32_t question = 0;
   // Nothing and 0 are passed instead of what the module handed back.
   bool fresh = false;
+  Folder folder = Folder::kAsLaid;
+};
+
+// What the host arranges besides its calls to the module.
+struct SetupStep {
+  enum class Kind {
+    kStartSpreadsheet,  // the host starts the spreadsheet and holds it and its
+                        // main window for its next call; flag: made visible
+    kCommandBars,       // number: the command bars of every spreadsheet
+                        // started on the desktop (before any step acts)
+    kTemplates,         // text: "present", "missing" or "not-creatable", the
+                        // exercises' templates folder at the next start
+    kLearnerFolder,     // text: the sub-folder the learner folder becomes
+  };
+  Kind kind = Kind::kStartSpreadsheet;
+  bool flag = false;
+  int32_t number = 0;
+  std::string text;
 };
 
 // A host call without arguments, or the read of a property of the module
@@ -75,6 +99,12 @@ struct ExpectStep {
     kComplement,      // flag: an empty list (true) or Nothing (false)
     kSpreadsheet,     // text: "running", "stopped" or "minimised"
     kWindow,          // text: a title or window class; flag: open
+    kHostApplication,  // text: what the host holds: "Nothing", "spreadsheet"
+                       // (the learner's) or "started" (its own)
+    kHostHandle,       // text: "0" or "window" (the main window of the
+                       // application the host holds)
+    kSpreadsheets,     // number: spreadsheet instances running
+    kTemplates,        // flag: the exercises' templates folder exists
   };
   Kind kind = Kind::kErreurGenerale;
   bool flag = false;
@@ -87,7 +117,8 @@ struct ExpectStep {
 
 struct Step {
   int line = 0;
-  std::variant<FolderStep, InitStep, HostStep, MacroStep, UiStep, ExpectStep>
+  std::variant<FolderStep, InitStep, HostStep, MacroStep, UiStep, ExpectStep,
+               SetupStep>
       body;
 };
 

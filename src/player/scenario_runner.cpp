@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -56,24 +57,65 @@ std::string StepName(const Step& step) {
     std::string operator()(const MacroStep&) const { return "the statements"; }
     std::string operator()(const UiStep& s) const { return "ui " + s.action; }
     std::string operator()(const ExpectStep&) const { return "expect"; }
+    std::string operator()(const SetupStep& s) const {
+      switch (s.kind) {
+        case SetupStep::Kind::kStartSpreadsheet:
+          return "start spreadsheet";
+        case SetupStep::Kind::kCommandBars:
+          return "desktop";
+        case SetupStep::Kind::kTemplates:
+          return "templates";
+        case SetupStep::Kind::kLearnerFolder:
+          return "learner-folder";
+      }
+      return "";
+    }
   };
   return std::visit(Namer{}, step.body);
 }
+
+// The desktop a scenario asks for with its `desktop` steps.
+sim::DesktopOptions DesktopOf(const Scenario& scenario) {
+  sim::DesktopOptions options;
+  for (const Step& step : scenario.steps) {
+    const auto* setup = std::get_if<SetupStep>(&step.body);
+    if (setup && setup->kind == SetupStep::Kind::kCommandBars)
+      options.excel.command_bar_count = setup->number;
+  }
+  return options;
+}
+
+// Changes that wait for the host's next start: they are made once it laid
+// the exercise's files.
+bool WaitsForInit(const Step& step) {
+  if (std::holds_alternative<FolderStep>(step.body)) return true;
+  const auto* setup = std::get_if<SetupStep>(&step.body);
+  return setup && setup->kind == SetupStep::Kind::kTemplates;
+}
+
+// The exercises' folder under the templates path, as the module names it.
+constexpr char kTemplatesFolder[] = "KAP Modèles";
 
 class ScenarioRun {
  public:
   ScenarioRun(const Scenario& scenario, const RunOptions& options)
       : scenario_(scenario),
-        session_({.course_folder = options.course_folder}),
+        session_({.course_folder = options.course_folder,
+                  .desktop = DesktopOf(scenario)}),
         learner_(session_) {}
 
   void Play() {
     for (const Step& step : scenario_.steps) {
       line_ = step.line;
+      const auto* setup = std::get_if<SetupStep>(&step.body);
       if (const auto* e = std::get_if<ExpectStep>(&step.body)) {
         Check(*e);
-      } else if (std::holds_alternative<FolderStep>(step.body)) {
+      } else if (WaitsForInit(step)) {
         folder_changes_.push_back(&step);
+      } else if (setup && setup->kind == SetupStep::Kind::kCommandBars) {
+        continue;  // made with the desktop
+      } else if (setup && setup->kind == SetupStep::Kind::kLearnerFolder) {
+        session_.EnterLearnerSubfolder(setup->text);
       } else {
         Act(step);
       }
@@ -82,7 +124,8 @@ class ScenarioRun {
     CheckNothingUnexpected();
     if (!folder_changes_.empty()) {
       line_ = folder_changes_.front()->line;
-      Differ("no 'init' follows the folder change");
+      Differ("no 'init' follows the " + StepName(*folder_changes_.front()) +
+             " change");
     }
   }
 
@@ -131,7 +174,9 @@ class ScenarioRun {
       } catch (const std::runtime_error& e) {
         Differ(e.what());  // the course lacks a file, the folder refuses one
       }
-      session_.InitQuestion(init->question, init->fresh);
+      session_.InitQuestion(init->question, init->fresh, TypedFolder(*init));
+    } else if (std::holds_alternative<SetupStep>(step.body)) {
+      session_.StartSpreadsheet(std::get<SetupStep>(step.body).flag);
     } else if (const auto* host = std::get_if<HostStep>(&step.body)) {
       switch (host->call) {
         case HostStep::Call::kTestePoint:
@@ -158,12 +203,45 @@ class ScenarioRun {
     if (property == "Complement") m.Complement();
   }
 
+  // The learner folder as the host of `init` types it.
+  std::optional<std::string> TypedFolder(const InitStep& init) const {
+    std::string folder = session_.LearnerFolder();
+    switch (init.folder) {
+      case InitStep::Folder::kAsLaid:
+        return std::nullopt;
+      case InitStep::Folder::kWithoutSeparator:
+        folder.pop_back();
+        return folder;
+      case InitStep::Folder::kRelative:
+        return fs::path(folder).lexically_relative(fs::current_path())
+                   .string() +
+               "/";
+    }
+    return std::nullopt;
+  }
+
+  std::string TemplatesFolder() {
+    return session_.desktop().TemplatesPath() + kTemplatesFolder;
+  }
+
+  void ApplyTemplatesChange(const std::string& change) {
+    const std::string folder = TemplatesFolder();
+    if (change != "present") fs::remove_all(folder);
+    if (change == "present") fs::create_directories(folder);
+    // A file in the folder's place: no folder can be made there.
+    if (change == "not-creatable") std::ofstream(folder).put('x');
+  }
+
   void ApplyFolderChanges(int32_t question, int init_line) {
     std::vector<const Step*> changes = std::move(folder_changes_);
     folder_changes_.clear();
     for (const Step* step : changes) {
       // A change that cannot be made is told at its own line.
       line_ = step->line;
+      if (const auto* setup = std::get_if<SetupStep>(&step->body)) {
+        ApplyTemplatesChange(setup->text);
+        continue;
+      }
       const FolderStep& change = std::get<FolderStep>(step->body);
       const fs::path target = session_.LearnerFolder() + change.file;
       switch (change.kind) {
@@ -282,7 +360,62 @@ class ScenarioRun {
         return CheckSpreadsheet(e.text);
       case ExpectStep::Kind::kWindow:
         return CheckWindow(e.text, e.flag);
+      case ExpectStep::Kind::kHostApplication:
+        return CheckHostApplication(e.text);
+      case ExpectStep::Kind::kHostHandle:
+        return CheckHostHandle(e.text);
+      case ExpectStep::Kind::kSpreadsheets: {
+        const size_t count = session_.desktop()
+                                 .objects()
+                                 .Running(::excel::kApplicationClass)
+                                 .size();
+        if (count != static_cast<size_t>(e.number))
+          Differ(std::to_string(count) +
+                 (count == 1 ? " spreadsheet runs" : " spreadsheets run") +
+                 ", expected " + std::to_string(e.number));
+        return;
+      }
+      case ExpectStep::Kind::kTemplates: {
+        const bool present = fs::is_directory(TemplatesFolder());
+        if (present != e.flag)
+          Differ(std::string("the templates folder is ") +
+                 (present ? "present" : "missing") + ", expected " +
+                 (e.flag ? "present" : "missing"));
+        return;
+      }
     }
+  }
+
+  // What the host holds in its by-reference arguments.
+  void CheckHostApplication(const std::string& want) {
+    const automation::Ref<automation::Object>& held = session_.application();
+    const automation::Ref<sim::excel::SimApplication> excel(session_.Excel());
+    auto holds = [&](const std::string& what) {
+      if (what == "Nothing") return held.IsNothing();
+      if (held.IsNothing()) return false;
+      return automation::SameObject(
+          held, what == "spreadsheet" ? excel.As<automation::Object>()
+                                      : session_.started());
+    };
+    if (holds(want)) return;
+    std::string state = "another object";
+    for (const char* what : {"Nothing", "spreadsheet", "started"})
+      if (holds(what)) state = what;
+    Differ("the host holds " + state + " as the application, expected " +
+           want);
+  }
+
+  // `window`: the main window of the application the host holds.
+  void CheckHostHandle(const std::string& want) {
+    const int32_t held = session_.handle();
+    const auto app =
+        session_.application().As<sim::excel::SimApplication>();
+    const int32_t window = app ? static_cast<int32_t>(app->main_window()) : 0;
+    if (want == "0" ? held == 0 : held != 0 && held == window) return;
+    Differ("the host holds the handle " + std::to_string(held) + ", expected " +
+           (want == "0" ? "0"
+                        : "the main window " + std::to_string(window) +
+                              " of the application it holds"));
   }
 
   void CheckError(const ExpectStep& e) {

@@ -108,6 +108,20 @@ TEST(PlayerScenarioRunnerTest,
        "line 2: folder leftover: the course has no file absent.xls"},
       {"init 804\nfolder missing Facture.xls",
        "line 3: no 'init' follows the folder change"},
+      {"init 804\nexpect host application Nothing",
+       "line 3: the host holds spreadsheet as the application, expected "
+       "Nothing"},
+      {"init 804\nstart spreadsheet\nexpect host application spreadsheet",
+       "line 4: the host holds started as the application, expected "
+       "spreadsheet"},
+      {"expect host handle window",
+       "line 2: the host holds the handle 0, expected the main window 0 of "
+       "the application it holds"},
+      {"init 804\nexpect spreadsheets 2",
+       "line 3: 1 spreadsheet runs, expected 2"},
+      {"init 804\nexpect templates missing",
+       "line 3: the templates folder is present, expected missing"},
+      {"templates missing", "line 2: no 'init' follows the templates change"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -140,8 +154,8 @@ TEST(PlayerScenarioRunnerTest, Files_OneLinePerScenarioAndTheSummary) {
                 "\"B\"\n" +
                 "FAILED  " + root +
                 "sub/b.scenario:2: unknown step 'chek' (expected scenario, "
-                "folder, init, check, close, quit, read, do, macro, ui or "
-                "expect)\n");
+                "folder, init, check, close, quit, read, do, macro, ui, "
+                "expect, start, desktop, templates or learner-folder)\n");
   EXPECT_EQ(FormatSummary(summary), "1 passed, 2 failed");
 }
 

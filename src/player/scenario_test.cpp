@@ -18,7 +18,15 @@ std::string Describe(const Step& step) {
              s.file + (s.from.empty() ? "" : " from " + s.from);
     }
     std::string operator()(const InitStep& s) const {
-      return "init " + std::to_string(s.question) + (s.fresh ? " fresh" : "");
+      const char* folders[] = {"", " folder without-separator",
+                               " folder relative"};
+      return "init " + std::to_string(s.question) + (s.fresh ? " fresh" : "") +
+             folders[static_cast<int>(s.folder)];
+    }
+    std::string operator()(const SetupStep& s) const {
+      return "setup " + std::to_string(static_cast<int>(s.kind)) +
+             (s.flag ? " true " : " false ") + std::to_string(s.number) + " " +
+             Quoted(s.text);
     }
     std::string operator()(const HostStep& s) const {
       const char* calls[] = {"check", "close", "quit", "read"};
@@ -67,6 +75,25 @@ TEST(PlayerScenarioParserTest, GoodSteps_ParsedWithTheirLines) {
       {"host calls",
        "init 804\ncheck\nclose\ninit 805 fresh\nquit\n",
        {"2: init 804", "3: check", "4: close", "5: init 805 fresh", "6: quit"}},
+      {"the learner folder as typed",
+       "init 804 folder without-separator\ninit 805 fresh folder relative\n"
+       "learner-folder \"Mes exercices\"",
+       {"2: init 804 folder without-separator",
+        "3: init 805 fresh folder relative", "4: setup 3 false 0 \"Mes exercices\""}},
+      {"what the host arranges",
+       "desktop command-bars 10\nstart spreadsheet\nstart spreadsheet hidden\n"
+       "templates not-creatable",
+       {"2: setup 1 false 10 \"\"", "3: setup 0 true 0 \"\"",
+        "4: setup 0 false 0 \"\"", "5: setup 2 false 0 \"not-creatable\""}},
+      {"the host's arguments and the instances",
+       "expect host application Nothing\nexpect host application started\n"
+       "expect host handle window\nexpect spreadsheets 2\n"
+       "expect templates missing",
+       {"2: " + expect(Kind::kHostApplication) + " false \"Nothing\"",
+        "3: " + expect(Kind::kHostApplication) + " false \"started\"",
+        "4: " + expect(Kind::kHostHandle) + " false \"window\"",
+        "5: " + expect(Kind::kSpreadsheets) + " false \"\" 2",
+        "6: " + expect(Kind::kTemplates) + " false \"\""}},
       {"reads",
        "read CauseErreur\nread Complement",
        {"2: read CauseErreur", "3: read Complement"}},
@@ -165,11 +192,41 @@ TEST(PlayerScenarioParserTest, BadText_FaultNamesFileLineAndWhat) {
       {"scenario a\n# only a comment\n", "t:1: scenario 'a' has no steps"},
       {"scenario a\nchek\n",
        "t:2: unknown step 'chek' (expected scenario, folder, init, check, "
-       "close, quit, read, do, macro, ui or expect)"},
-      {"scenario a\ninit\n", "t:2: expected 'init <question number> [fresh]'"},
+       "close, quit, read, do, macro, ui, expect, start, desktop, templates or "
+       "learner-folder)"},
+      {"scenario a\ninit\n",
+       "t:2: expected 'init <question number> [fresh] [folder "
+       "without-separator|relative]'"},
       {"scenario a\ninit 8o4\n", "t:2:6: '8o4' is not a question number"},
       {"scenario a\ninit 804 later\n",
-       "t:2:10: expected 'init <question number> [fresh]'"},
+       "t:2:10: expected 'init <question number> [fresh] [folder "
+       "without-separator|relative]'"},
+      {"scenario a\ninit 804 folder\n",
+       "t:2:10: expected 'init <question number> [fresh] [folder "
+       "without-separator|relative]'"},
+      {"scenario a\ninit 804 folder absolute\n",
+       "t:2:17: expected without-separator, relative, not 'absolute'"},
+      {"scenario a\nstart excel\n",
+       "t:2:7: expected 'start spreadsheet [hidden]'"},
+      {"scenario a\nstart spreadsheet shown\n",
+       "t:2:19: expected hidden, not 'shown'"},
+      {"scenario a\ndesktop command-bars ten\n",
+       "t:2:22: 'ten' is not a number of command bars"},
+      {"scenario a\ninit 804\ndesktop command-bars 10\n",
+       "t:3: 'desktop' must come before the scenario's other steps"},
+      {"scenario a\ntemplates gone\n",
+       "t:2:11: expected present, missing, not-creatable, not 'gone'"},
+      {"scenario a\nlearner-folder ../x\n",
+       "t:2:16: '../x' is not one folder name"},
+      {"scenario a\nlearner-folder ..\n",
+       "t:2:16: '..' is not one folder name"},
+      {"scenario a\nexpect host handle 5\n",
+       "t:2:20: expected 0, window, not '5'"},
+      {"scenario a\nexpect host window 0\n",
+       "t:2:13: expected 'expect host application Nothing|spreadsheet|started' "
+       "or 'expect host handle 0|window'"},
+      {"scenario a\nexpect spreadsheets -1\n",
+       "t:2:21: '-1' is not a count"},
       {"scenario a\ncheck now\n", "t:2:7: unexpected 'now'"},
       {"scenario a\nread Question\n",
        "t:2:6: unknown property 'Question' (expected ErreurGenerale, "
@@ -227,7 +284,7 @@ TEST(PlayerScenarioParserTest, BadText_FaultNamesFileLineAndWhat) {
       {"scenario a\nexpect causeerreur \"A\"\n",
        "t:2:8: unknown expectation 'causeerreur' (expected ErreurGenerale, "
        "CauseErreur, BravoNuance, Complement, error, no error, file, folder, "
-       "spreadsheet, window or that)"},
+       "spreadsheet, window, host, spreadsheets, templates or that)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

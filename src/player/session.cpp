@@ -129,14 +129,33 @@ host::AbstractModule& Session::module() {
   return *module_;
 }
 
-void Session::InitQuestion(int32_t number, bool fresh) {
+void Session::EnterLearnerSubfolder(const std::string& name) {
+  const std::string folder = learner_folder_ + name + "/";
+  fs::create_directories(folder);
+  learner_folder_ = folder;
+}
+
+void Session::StartSpreadsheet(bool visible) {
+  automation::Ref<automation::Object> object =
+      desktop_.objects().CreateObject(::excel::kApplicationClass);
+  auto app = object.As<sim::excel::SimApplication>();
+  if (!app) throw automation::Error::CannotCreateObject();
+  app->SetVisible(visible);
+  started_ = object;
+  application_ = object;
+  handle_ = static_cast<int32_t>(app->main_window());
+}
+
+void Session::InitQuestion(int32_t number, bool fresh,
+                           const std::optional<std::string>& folder) {
   host::AbstractModule& m = module();
   if (fresh) {
     application_.Reset();
     handle_ = 0;
   }
   question_ = number;
-  m.InitQuestion(number, learner_folder_, application_, handle_);
+  m.InitQuestion(number, folder.value_or(learner_folder_), application_,
+                 handle_);
 }
 
 void Session::TestePoint() { module().TestePoint(); }

@@ -69,10 +69,24 @@ class Session {
   // lacks; a number without a class lays nothing.
   void LayFiles(int32_t number);
 
+  // From now on the learner folder is its sub-folder `name` (one folder name),
+  // made if missing.
+  void EnterLearnerSubfolder(const std::string& name);
+
+  // The host starts the spreadsheet itself, through the class registry, makes
+  // it visible (or not) and holds it and its main window for its next call.
+  void StartSpreadsheet(bool visible);
+  // The instance StartSpreadsheet started last; Nothing before.
+  const automation::Ref<automation::Object>& started() const {
+    return started_;
+  }
+
   // The host's calls. Each raises the automation error the module raises.
   // InitQuestion passes what the module handed back the last time (Nothing and
-  // 0 at first); `fresh` passes Nothing and 0 again.
-  void InitQuestion(int32_t number, bool fresh = false);
+  // 0 at first); `fresh` passes Nothing and 0 again. `folder` is the learner
+  // folder as the host types it; without it, LearnerFolder().
+  void InitQuestion(int32_t number, bool fresh = false,
+                    const std::optional<std::string>& folder = std::nullopt);
   void TestePoint();
   void Fermer();
   void Quitter();
@@ -98,6 +112,7 @@ class Session {
   win32::Platform platform_;
   automation::Ref<host::AbstractModule> module_;
   automation::Ref<automation::Object> application_;
+  automation::Ref<automation::Object> started_;
   int32_t handle_ = 0;
   int32_t question_ = 0;
 };
