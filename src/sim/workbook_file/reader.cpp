@@ -1,15 +1,17 @@
-// The workbook reader. pugixml builds the tree without expanding entities; a
-// first pass over every node then does what pugixml leaves undone (one root, no
+// The workbook reader. pugixml builds the tree without expanding entities; one
+// walk over the tree then does what pugixml leaves undone (one root, no
 // DOCTYPE, nesting depth, duplicate attributes, bound prefixes, entity and
-// character references, UTF-8), so that the interpreting pass reads clean text
-// and matches names by namespace URI, whatever prefixes the file chose. Every
-// fault raises before anything is returned.
+// character references, UTF-8) as it reads: each element is checked as it is
+// entered, its names resolved once in the namespace scope in force there, so
+// that reading matches names by namespace, whatever prefixes the file chose.
+// What the reader does not interpret is checked all the same. Every fault
+// raises before anything is returned.
 #include <algorithm>
 #include <charconv>
 #include <map>
 #include <new>
 #include <pugixml.hpp>
-#include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -144,26 +146,84 @@ QName Split(std::string_view name) {
   return {name.substr(0, colon), name.substr(colon + 1)};
 }
 
+// The namespaces the reader matches names in, so that a name's namespace is
+// compared as a small number rather than as its URI.
+enum class Ns : uint8_t {
+  kNone,  // no namespace: unprefixed attributes, no default namespace
+  kSpreadsheet,
+  kOffice,
+  kExcel,
+  kDataType,
+  kXml,
+  kExtension,
+  kOther,
+};
+
+Ns Known(std::string_view uri) {
+  if (uri.empty()) return Ns::kNone;
+  if (uri == kSpreadsheetNs) return Ns::kSpreadsheet;
+  if (uri == kOfficeNs) return Ns::kOffice;
+  if (uri == kExcelNs) return Ns::kExcel;
+  if (uri == kDataTypeNs) return Ns::kDataType;
+  if (uri == kXmlNs) return Ns::kXml;
+  if (uri == kExtensionNs) return Ns::kExtension;
+  return Ns::kOther;
+}
+
 // Elements of our own namespace and the element they must stand in (the root
-// when the parent is empty).
+// when the parent is none).
 struct ExtensionElement {
   std::string_view name;
-  std::string_view parent_ns;
+  Ns parent_ns;
   std::string_view parent;
 };
 
 constexpr ExtensionElement kExtensionElements[] = {
-    {"Workbook", kSpreadsheetNs, "Workbook"},
-    {"ChartSheet", kSpreadsheetNs, "Workbook"},
-    {"Module", kSpreadsheetNs, "Workbook"},
-    {"Sheet", kSpreadsheetNs, "Worksheet"},
-    {"CheckBox", {}, {}},
-    {"Picture", {}, {}},
-    {"Rectangle", {}, {}},
-    {"Label", {}, {}},
-    {"Line", {}, {}},
-    {"Oval", {}, {}},
-    {"TextBox", {}, {}},
+    {"Workbook", Ns::kSpreadsheet, "Workbook"},
+    {"ChartSheet", Ns::kSpreadsheet, "Workbook"},
+    {"Module", Ns::kSpreadsheet, "Workbook"},
+    {"Sheet", Ns::kSpreadsheet, "Worksheet"},
+    {"CheckBox", Ns::kNone, {}},
+    {"Picture", Ns::kNone, {}},
+    {"Rectangle", Ns::kNone, {}},
+    {"Label", Ns::kNone, {}},
+    {"Line", Ns::kNone, {}},
+    {"Oval", Ns::kNone, {}},
+    {"TextBox", Ns::kNone, {}},
+};
+
+// An attribute as checked: its name resolved, its value decoded.
+struct Attr {
+  std::string_view name;  // as written
+  std::string_view local;
+  std::string_view uri;  // "" for an unprefixed attribute
+  std::string_view value;
+  Ns ns = Ns::kNone;
+  bool declaration = false;  // xmlns or xmlns:p
+};
+
+// A namespace binding that an element declares.
+struct Binding {
+  std::string_view prefix;  // "" for the default namespace
+  std::string_view uri;
+  Ns ns;
+};
+
+// An element as checked: its name resolved in the scope in force where it
+// stands, its attributes and bindings in the reader's stacks.
+struct Element {
+  pugi::xml_node node;
+  std::string_view name;  // as written
+  std::string_view local;
+  std::string_view uri;
+  Ns ns = Ns::kNone;
+  int depth = 0;
+  uint32_t attrs_begin = 0, attrs_end = 0;
+  uint32_t bindings_begin = 0, bindings_end = 0;
+
+  bool Is(Ns in, std::string_view name_in) const {
+    return ns == in && local == name_in;
+  }
 };
 
 class Reader {
@@ -191,76 +251,105 @@ class Reader {
   };
 
   [[noreturn]] void Fail(std::string fault, pugi::xml_node at = {}) const;
+  [[noreturn]] void Fail(std::string fault, const Element& at) const {
+    Fail(std::move(fault), at.node);
+  }
   // The place being read, as the subject of a message: "cell C3 of sheet
   // 'facture'".
   std::string Where() const;
 
-  // The checks of every node.
+  // The checks pugixml leaves undone, made as the reader walks the tree once:
+  // of the nodes around the root, of each element as it is entered (its names,
+  // attributes and namespace bindings), and of each text as it is met.
   void Load();
-  void CheckTree();
-  void CheckElement(pugi::xml_node element, int depth);
-  void CheckExtensionElement(pugi::xml_node element, std::string_view local);
-  void Clean(pugi::xml_node node);
+  pugi::xml_node CheckTopLevel();
+  // Checks `node`, a child of `parent` (none for the root), and puts its
+  // bindings in force; Leave takes them out and forgets its attributes.
+  Element Enter(const Element* parent, pugi::xml_node node);
+  void Leave(const Element& element);
+  void CheckExtensionElement(const Element& element, const Element* parent);
+  void PushScope(const Element& element);
+  void PopScope(const Element& element);
+  // The binding of `prefix` in force; nullptr for an unbound prefix. `cache`
+  // keeps the last answer while the bindings stay as they are: the names of a
+  // sheet's cells use one or two prefixes.
+  struct Lookup {
+    std::string_view prefix;
+    const Binding* binding = nullptr;
+    uint64_t generation = ~uint64_t{0};
+  };
+  const Binding* Resolve(std::string_view prefix, Lookup& cache);
+  void CheckText(pugi::xml_node node) const;
+  // Calls `read(child)` for each child element of `parent`, entered; a child
+  // it does not read (it returns false) is checked whole. Texts between them
+  // are checked.
+  template <class F>
+  void Children(const Element& parent, F&& read);
+  // Checks every descendant of `top`, without recursion; with `text`, gathers
+  // their text into it, decoded.
+  void Descendants(const Element& top, std::string* text);
   // The text with its references decoded; nullopt when it holds none.
   std::optional<std::string> Decoded(std::string_view raw,
                                      pugi::xml_node at) const;
-  // The URI bound to `prefix` where `element` stands; "" for no prefix without
-  // a default namespace; nullopt for an unbound prefix.
-  std::optional<std::string_view> Namespace(pugi::xml_node element,
-                                            std::string_view prefix) const;
 
-  // Matching and reading by namespace.
-  bool Is(pugi::xml_node node, std::string_view ns,
-          std::string_view local) const;
-  pugi::xml_attribute Attribute(pugi::xml_node node, std::string_view ns,
-                                std::string_view local) const;
-  std::optional<std::string> Text(pugi::xml_node node, std::string_view ns,
+  // Reading by namespace.
+  std::span<const Attr> Attributes(const Element& element) const {
+    return {attrs_.data() + element.attrs_begin,
+            attrs_.data() + element.attrs_end};
+  }
+  const Attr* Attribute(const Element& node, Ns ns,
+                        std::string_view local) const;
+  std::optional<std::string> Text(const Element& node, Ns ns,
                                   std::string_view local,
                                   int32_t max_chars) const;
-  std::optional<bool> Flag(pugi::xml_node node, std::string_view ns,
+  std::string TextOf(const Attr& attribute, int32_t max_chars,
+                     const Element& node) const;
+  std::optional<bool> Flag(const Element& node, Ns ns,
                            std::string_view local) const;
-  std::optional<int64_t> Whole(pugi::xml_node node,
+  std::optional<int64_t> Whole(const Element& node,
                                std::string_view local) const;
-  std::optional<double> Number(pugi::xml_node node,
+  int64_t WholeOf(const Attr& attribute, const Element& node) const;
+  std::optional<double> Number(const Element& node,
                                std::string_view local) const;
   // The text of an element and its descendants.
-  std::string Content(pugi::xml_node node, int32_t max_chars,
-                      std::string_view what) const;
+  std::string Content(const Element& node, int32_t max_chars,
+                      std::string_view what);
   void CheckLength(std::string_view text, int32_t max_chars,
                    std::string_view what, pugi::xml_node at) const;
   // Our own elements take only the attributes they know.
-  void CheckAttributes(pugi::xml_node node,
+  void CheckAttributes(const Element& node,
                        std::initializer_list<std::string_view> known) const;
-  void Once(pugi::xml_node node, bool& seen) const;
+  void Once(const Element& node, bool& seen) const;
 
-  void ReadStyles(pugi::xml_node styles);
+  void ReadStyles(const Element& styles);
   void ResolveStyles();
-  bool StyleLocked(pugi::xml_node node) const;  // of the node's ss:StyleID
-  std::optional<bool> OwnStyleLocked(pugi::xml_node node) const;
+  bool StyleLocked(const Element& node) const;  // of the node's ss:StyleID
+  std::optional<bool> OwnStyleLocked(const Element& node) const;
+  std::optional<bool> StyleIdLocked(const Attr* id, const Element& node) const;
 
-  std::string SheetName(pugi::xml_node node, std::string_view local,
-                        std::string_view ns);
-  excel::SheetData ReadWorksheet(pugi::xml_node node);
-  excel::SheetData ReadChartSheet(pugi::xml_node node);
-  void ReadTable(pugi::xml_node table, excel::SheetData& sheet);
-  void ReadRow(pugi::xml_node row, int32_t index, int32_t last,
+  std::string SheetName(const Element& node, std::string_view local, Ns ns);
+  excel::SheetData ReadWorksheet(const Element& node);
+  excel::SheetData ReadChartSheet(const Element& node);
+  void ReadTable(const Element& table, excel::SheetData& sheet);
+  void ReadRow(const Element& row, int32_t index, int32_t last,
                LockLayers& layers, excel::SheetData& sheet,
                int32_t& max_column);
-  void ReadCell(pugi::xml_node node, int32_t row, int32_t column,
-                excel::SheetData& sheet);
-  Variant ReadData(pugi::xml_node data) const;
-  void ReadShapes(pugi::xml_node parent, excel::SheetData& sheet);
-  excel::ShapeData ReadShape(pugi::xml_node node, excel::ShapeKind kind);
-  std::optional<bool> ReadProtectContents(pugi::xml_node options) const;
+  void ReadCell(const Element& node, int32_t row, int32_t& next,
+                LockLayers& layers, excel::SheetData& sheet,
+                int32_t& max_column);
+  Variant ReadData(const Element& data);
+  void ReadShapes(const Element& parent, excel::SheetData& sheet);
+  excel::ShapeData ReadShape(const Element& node, excel::ShapeKind kind);
+  std::optional<bool> ReadProtectContents(const Element& options);
 
-  void ReadDocumentProperties(pugi::xml_node node,
-                              excel::DocumentProperties& properties) const;
-  void ReadCustomProperties(pugi::xml_node node, excel::WorkbookData& book);
-  void ReadExcelWorkbook(pugi::xml_node node, excel::WorkbookData& book,
-                         std::optional<int64_t>& active) const;
-  void ReadWorkbookOptions(pugi::xml_node node,
+  void ReadDocumentProperties(const Element& node,
+                              excel::DocumentProperties& properties);
+  void ReadCustomProperties(const Element& node, excel::WorkbookData& book);
+  void ReadExcelWorkbook(const Element& node, excel::WorkbookData& book,
+                         std::optional<int64_t>& active);
+  void ReadWorkbookOptions(const Element& node,
                            excel::WorkbookData& book) const;
-  excel::MacroModule ReadModule(pugi::xml_node node,
+  excel::MacroModule ReadModule(const Element& node,
                                 const excel::WorkbookData& book);
 
   std::string_view xml_;
@@ -271,13 +360,21 @@ class Reader {
   Position at_;
   std::map<std::string, Style, std::less<>> styles_;
   std::vector<std::string> sheet_names_;
-  // The bindings of the elements that declare namespaces, by prefix ("" for the
-  // default namespace): the only elements Namespace looks into, each answering
-  // in one look-up however many attributes it has.
   mutable ReadCost cost_;
-  std::unordered_map<const void*,
-                     std::unordered_map<std::string_view, std::string_view>>
-      declaring_;
+
+  // The attributes and bindings of the elements entered and not yet left, as
+  // stacks; each Element holds its stretch of both.
+  std::vector<Attr> attrs_;
+  std::vector<Binding> bindings_;
+  // The bindings in force, by prefix: the stack of indices into bindings_ of
+  // the elements that declare it, innermost last.
+  std::unordered_map<std::string_view, std::vector<uint32_t>> in_force_;
+  uint64_t generation_ = 0;  // changes whenever in_force_ does
+  Lookup element_lookup_, attribute_lookup_;
+  // The elements Descendants has entered and not left.
+  std::vector<Element> walk_;
+  // Scratch for the duplicate checks.
+  std::vector<std::pair<std::string_view, std::string_view>> names_;
 };
 
 void Reader::Fail(std::string fault, pugi::xml_node at) const {
@@ -307,9 +404,9 @@ void Reader::Load() {
     Fail("the file is larger than " + std::to_string(kMaxFileBytes >> 20) +
          " MB");
   }
-  // Entities stay undecoded (Clean decodes the predefined ones), and a DOCTYPE
-  // and text around the root become nodes (as in a fragment), so that
-  // CheckTree can refuse them.
+  // Entities stay undecoded (the walk decodes the predefined ones), and a
+  // DOCTYPE and text around the root become nodes (as in a fragment), so that
+  // CheckTopLevel can refuse them.
   const unsigned options = pugi::parse_cdata | pugi::parse_eol |
                            pugi::parse_wconv_attribute | pugi::parse_doctype |
                            pugi::parse_ws_pcdata | pugi::parse_declaration |
@@ -355,7 +452,7 @@ void Reader::Load() {
   }
 }
 
-void Reader::CheckTree() {
+pugi::xml_node Reader::CheckTopLevel() {
   pugi::xml_node root = doc_.find_child(
       [](pugi::xml_node n) { return n.type() == pugi::node_element; });
   if (!root) Fail("the file holds no XML element");
@@ -382,59 +479,61 @@ void Reader::CheckTree() {
         break;
     }
   }
-  // Depth-first over every node, without recursion.
-  pugi::xml_node node = root;
-  int depth = 1;
-  while (true) {
-    if (node.type() == pugi::node_element) {
-      CheckElement(node, depth);
-    } else {
-      Clean(node);
-    }
-    if (pugi::xml_node child = node.first_child()) {
-      node = child;
-      ++depth;
-      continue;
-    }
-    while (node != root && !node.next_sibling()) {
-      node = node.parent();
-      --depth;
-    }
-    if (node == root) break;
-    node = node.next_sibling();
-  }
+  return root;
 }
 
-void Reader::CheckElement(pugi::xml_node element, int depth) {
-  const std::string_view element_name = element.name();
-  if (depth > kMaxDepth) {
+// The smallest of the items of `names` that stands twice; nullptr if none.
+// Sorts `names`.
+template <class T>
+const T* Twice(std::vector<T>& names) {
+  std::sort(names.begin(), names.end());
+  const auto twice = std::adjacent_find(names.begin(), names.end());
+  return twice == names.end() ? nullptr : &*twice;
+}
+
+Element Reader::Enter(const Element* parent, pugi::xml_node node) {
+  Element element;
+  element.node = node;
+  element.name = node.name();
+  element.depth = parent ? parent->depth + 1 : 1;
+  if (element.depth > kMaxDepth) {
     Fail("elements are nested deeper than " + std::to_string(kMaxDepth) +
              " levels",
-         element);
+         node);
   }
-  if (!IsValidUtf8(element_name))
-    Fail("an element name is not valid UTF-8", element);
-  std::vector<std::string_view> names;
-  for (pugi::xml_attribute attribute : element.attributes()) {
+  if (!IsValidUtf8(element.name))
+    Fail("an element name is not valid UTF-8", node);
+
+  // One pass over the attributes in the tree: names checked, values decoded,
+  // bindings collected; the rest works on what it gathered.
+  element.attrs_begin = static_cast<uint32_t>(attrs_.size());
+  element.bindings_begin = static_cast<uint32_t>(bindings_.size());
+  for (pugi::xml_attribute attribute : node.attributes()) {
     ++cost_.attribute_visits;
-    const std::string_view name = attribute.name();
-    if (!IsValidUtf8(name))
-      Fail("an attribute name is not valid UTF-8", element);
-    names.push_back(name);
-    if (const auto value = Decoded(attribute.value(), element)) {
+    Attr& attr = attrs_.emplace_back();
+    attr.name = attribute.name();
+    if (!IsValidUtf8(attr.name))
+      Fail("an attribute name is not valid UTF-8", node);
+    if (const auto value = Decoded(attribute.value(), node))
       attribute.set_value(value->c_str(), value->size());
-    }
-    if (name == "xmlns" || name.starts_with("xmlns:")) {
-      declaring_[element.internal_object()].emplace(
-          name.substr(name == "xmlns" ? 5 : 6), attribute.value());
+    attr.value = attribute.value();
+    const bool default_ns = attr.name == "xmlns";
+    if (default_ns || attr.name.starts_with("xmlns:")) {
+      attr.declaration = true;
+      const std::string_view prefix = attr.name.substr(default_ns ? 5 : 6);
+      bindings_.push_back({prefix, attr.value, Known(attr.value)});
     }
   }
-  std::sort(names.begin(), names.end());
-  if (const auto twice = std::adjacent_find(names.begin(), names.end());
-      twice != names.end()) {
-    Fail("element " + Quoted(element_name) + " has the attribute " +
-             Quoted(*twice) + " twice",
-         element);
+  element.attrs_end = static_cast<uint32_t>(attrs_.size());
+  element.bindings_end = static_cast<uint32_t>(bindings_.size());
+  const std::span<Attr> attrs(attrs_.data() + element.attrs_begin,
+                              attrs_.data() + element.attrs_end);
+  names_.clear();
+  for (const Attr& attr : attrs) names_.emplace_back(attr.name, "");
+  if (const auto* twice = Twice(names_)) {
+    Fail("element " + Quoted(element.name) + " has the attribute " +
+             Quoted(twice->first) + " twice",
+         node);
   }
 
   auto check_qname = [&](std::string_view name) {
@@ -443,84 +542,128 @@ void Reader::CheckElement(pugi::xml_node element, int depth) {
         (q.prefix.empty() || q.local.empty() ||
          q.local.find(':') != std::string_view::npos)) {
       Fail("the name " + Quoted(name) + " is not a valid qualified name",
-           element);
+           node);
     }
     return q;
   };
-  const QName q = check_qname(element_name);
+  const QName q = check_qname(element.name);
+  element.local = q.local;
   if (q.prefix == "xmlns")
-    Fail("the element " + Quoted(element_name) + " uses the prefix xmlns",
-         element);
-  const auto element_ns = Namespace(element, q.prefix);
-  if (!element_ns)
-    Fail("the prefix " + Quoted(q.prefix) + " is not declared", element);
-  if (*element_ns == kExtensionNs) CheckExtensionElement(element, q.local);
+    Fail("the element " + Quoted(element.name) + " uses the prefix xmlns",
+         node);
+  PushScope(element);
+  const Binding* binding = Resolve(q.prefix, element_lookup_);
+  if (!binding)
+    Fail("the prefix " + Quoted(q.prefix) + " is not declared", node);
+  element.uri = binding->uri;
+  element.ns = binding->ns;
+  if (element.ns == Ns::kExtension) CheckExtensionElement(element, parent);
 
   // Two prefixes bound to one URI must not smuggle one attribute in twice.
-  std::vector<std::pair<std::string_view, std::string_view>> expanded;
-  for (pugi::xml_attribute attribute : element.attributes()) {
-    ++cost_.attribute_visits;
-    const std::string_view name = attribute.name();
-    const QName a = check_qname(name);
+  names_.clear();
+  for (Attr& attr : attrs) {
+    const QName a = check_qname(attr.name);
+    attr.local = a.local;
     if (a.prefix.empty() || a.prefix == "xmlns") {
-      if (a.prefix == "xmlns" && std::string_view(attribute.value()).empty()) {
-        Fail("the prefix " + Quoted(a.local) + " is declared empty", element);
+      if (a.prefix == "xmlns" && attr.value.empty()) {
+        Fail("the prefix " + Quoted(a.local) + " is declared empty", node);
       }
       continue;
     }
-    const auto ns = Namespace(element, a.prefix);
-    if (!ns)
-      Fail("the prefix " + Quoted(a.prefix) + " is not declared", element);
-    if (*ns == kExtensionNs &&
-        !(Is(element, kSpreadsheetNs, "Cell") && a.local == "HRefText")) {
-      Fail("the attribute " + Quoted(name) +
+    const Binding* declared = Resolve(a.prefix, attribute_lookup_);
+    if (!declared)
+      Fail("the prefix " + Quoted(a.prefix) + " is not declared", node);
+    attr.uri = declared->uri;
+    attr.ns = declared->ns;
+    if (attr.ns == Ns::kExtension &&
+        !(element.Is(Ns::kSpreadsheet, "Cell") && a.local == "HRefText")) {
+      Fail("the attribute " + Quoted(attr.name) +
                " is not part of the workbook extension",
-           element);
+           node);
     }
-    expanded.emplace_back(*ns, a.local);
+    names_.emplace_back(attr.uri, attr.local);
   }
-  std::sort(expanded.begin(), expanded.end());
-  if (const auto twice = std::adjacent_find(expanded.begin(), expanded.end());
-      twice != expanded.end()) {
-    Fail("element " + Quoted(element_name) + " has the attribute " +
+  if (const auto* twice = Twice(names_)) {
+    Fail("element " + Quoted(element.name) + " has the attribute " +
              Quoted(twice->second) + " twice",
-         element);
+         node);
+  }
+  return element;
+}
+
+void Reader::Leave(const Element& element) {
+  PopScope(element);
+  attrs_.resize(element.attrs_begin);
+  bindings_.resize(element.bindings_begin);
+}
+
+void Reader::PushScope(const Element& element) {
+  if (element.bindings_begin == element.bindings_end) return;
+  ++generation_;
+  for (uint32_t i = element.bindings_begin; i < element.bindings_end; ++i)
+    in_force_[bindings_[i].prefix].push_back(i);
+}
+
+void Reader::PopScope(const Element& element) {
+  if (element.bindings_begin == element.bindings_end) return;
+  ++generation_;
+  for (uint32_t i = element.bindings_begin; i < element.bindings_end; ++i) {
+    auto found = in_force_.find(bindings_[i].prefix);
+    found->second.pop_back();
+    if (found->second.empty()) in_force_.erase(found);
   }
 }
 
-void Reader::CheckExtensionElement(pugi::xml_node element,
-                                   std::string_view local) {
+const Binding* Reader::Resolve(std::string_view prefix, Lookup& cache) {
+  static constexpr Binding kXml{"xml", kXmlNs, Ns::kXml};
+  static constexpr Binding kNoNamespace{"", "", Ns::kNone};
+  if (cache.generation == generation_ && cache.prefix == prefix)
+    return cache.binding;
+  const Binding* binding = nullptr;
+  if (prefix == "xml") {
+    binding = &kXml;
+  } else if (const auto found = in_force_.find(prefix);
+             found != in_force_.end()) {
+    ++cost_.attribute_visits;
+    binding = &bindings_[found->second.back()];
+  } else if (prefix.empty()) {
+    binding = &kNoNamespace;
+  }
+  // Any change of the bindings in force, which may also move bindings_,
+  // changes the generation.
+  cache = {prefix, binding, generation_};
+  return binding;
+}
+
+void Reader::CheckExtensionElement(const Element& element,
+                                   const Element* parent) {
   // A root of our namespace is refused as not being a workbook.
-  if (element == doc_.document_element()) return;
-  const pugi::xml_node parent = element.parent();
+  if (!parent) return;
   for (const ExtensionElement& known : kExtensionElements) {
-    if (known.name != local) continue;
+    if (known.name != element.local) continue;
     const bool placed = known.parent.empty()
-                            ? Is(parent, kExtensionNs, "Sheet") ||
-                                  Is(parent, kExtensionNs, "ChartSheet")
-                            : Is(parent, known.parent_ns, known.parent) &&
+                            ? parent->Is(Ns::kExtension, "Sheet") ||
+                                  parent->Is(Ns::kExtension, "ChartSheet")
+                            : parent->Is(known.parent_ns, known.parent) &&
                                   (known.parent != "Workbook" ||
-                                   parent == doc_.document_element());
+                                   parent->depth == 1);
     if (!placed) {
-      Fail("the element " + Quoted(element.name()) +
+      Fail("the element " + Quoted(element.name) +
                " stands where it cannot be read",
            element);
     }
     return;
   }
-  Fail("the element " + Quoted(element.name()) +
+  Fail("the element " + Quoted(element.name) +
            " is not part of the workbook extension",
        element);
 }
 
-void Reader::Clean(pugi::xml_node node) {
+void Reader::CheckText(pugi::xml_node node) const {
   switch (node.type()) {
-    case pugi::node_pcdata: {
-      if (const auto value = Decoded(node.value(), node.parent())) {
-        node.set_value(value->c_str(), value->size());
-      }
+    case pugi::node_pcdata:
+      Decoded(node.value(), node.parent());
       break;
-    }
     case pugi::node_cdata:
       if (!IsValidUtf8(node.value()))
         Fail("the text is not valid UTF-8", node.parent());
@@ -529,6 +672,61 @@ void Reader::Clean(pugi::xml_node node) {
       Fail("a document type declaration (DOCTYPE) is not allowed");
     default:  // comments and processing instructions are not read
       break;
+  }
+}
+
+template <class F>
+void Reader::Children(const Element& parent, F&& read) {
+  for (pugi::xml_node node = parent.node.first_child(); node;
+       node = node.next_sibling()) {
+    if (node.type() != pugi::node_element) {
+      CheckText(node);
+      continue;
+    }
+    const Element child = Enter(&parent, node);
+    if (!read(child)) Descendants(child, nullptr);
+    Leave(child);
+  }
+}
+
+void Reader::Descendants(const Element& top, std::string* text) {
+  const size_t base = walk_.size();
+  pugi::xml_node node = top.node.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element) {
+      const Element& parent = walk_.size() > base ? walk_.back() : top;
+      const Element entered = Enter(&parent, node);
+      walk_.push_back(entered);
+      if (pugi::xml_node child = node.first_child()) {
+        node = child;
+        continue;
+      }
+    } else if (text && node.type() == pugi::node_pcdata) {
+      if (auto decoded = Decoded(node.value(), node.parent())) {
+        *text += *decoded;
+      } else {
+        *text += node.value();
+      }
+    } else {
+      CheckText(node);
+      if (text && node.type() == pugi::node_cdata) *text += node.value();
+    }
+    // Up to the next node: leave each element whose children are done.
+    while (true) {
+      if (walk_.size() > base && walk_.back().node == node) {
+        Leave(walk_.back());
+        walk_.pop_back();
+      }
+      if (pugi::xml_node next = node.next_sibling()) {
+        node = next;
+        break;
+      }
+      if (walk_.size() == base) {
+        node = {};
+        break;
+      }
+      node = walk_.back().node;
+    }
   }
 }
 
@@ -547,42 +745,15 @@ std::optional<std::string> Reader::Decoded(std::string_view raw,
   return out;
 }
 
-std::optional<std::string_view> Reader::Namespace(
-    pugi::xml_node element, std::string_view prefix) const {
-  if (prefix == "xml") return kXmlNs;
-  for (pugi::xml_node n = element; n.type() == pugi::node_element;
-       n = n.parent()) {
-    const auto declared = declaring_.find(n.internal_object());
-    if (declared == declaring_.end()) continue;
+const Attr* Reader::Attribute(const Element& node, Ns ns,
+                              std::string_view local) const {
+  // An attribute without prefix belongs to no namespace; our own elements use
+  // such.
+  for (const Attr& attr : Attributes(node)) {
     ++cost_.attribute_visits;
-    const auto binding = declared->second.find(prefix);
-    if (binding != declared->second.end()) return binding->second;
+    if (!attr.declaration && attr.ns == ns && attr.local == local) return &attr;
   }
-  if (prefix.empty()) return std::string_view();
-  return std::nullopt;
-}
-
-bool Reader::Is(pugi::xml_node node, std::string_view ns,
-                std::string_view local) const {
-  if (node.type() != pugi::node_element) return false;
-  const QName q = Split(node.name());
-  return q.local == local && Namespace(node, q.prefix) == ns;
-}
-
-pugi::xml_attribute Reader::Attribute(pugi::xml_node node, std::string_view ns,
-                                      std::string_view local) const {
-  for (pugi::xml_attribute attribute : node.attributes()) {
-    ++cost_.attribute_visits;
-    const QName q = Split(attribute.name());
-    if (q.local != local || q.prefix == "xmlns") continue;
-    // An attribute without prefix belongs to no namespace; our own elements use
-    // such.
-    if (q.prefix.empty() ? ns.empty()
-                         : !ns.empty() && Namespace(node, q.prefix) == ns) {
-      return attribute;
-    }
-  }
-  return {};
+  return nullptr;
 }
 
 void Reader::CheckLength(std::string_view text, int32_t max_chars,
@@ -594,105 +765,103 @@ void Reader::CheckLength(std::string_view text, int32_t max_chars,
   }
 }
 
-std::optional<std::string> Reader::Text(pugi::xml_node node,
-                                        std::string_view ns,
-                                        std::string_view local,
-                                        int32_t max_chars) const {
-  const pugi::xml_attribute attribute = Attribute(node, ns, local);
-  if (!attribute) return std::nullopt;
-  std::string value = attribute.value();
-  if (CountCharacters(value) > max_chars) {
-    Fail("the attribute " + Quoted(local) + " of " + Where() +
+std::string Reader::TextOf(const Attr& attribute, int32_t max_chars,
+                           const Element& node) const {
+  if (CountCharacters(attribute.value) > max_chars) {
+    Fail("the attribute " + Quoted(attribute.local) + " of " + Where() +
              " is longer than " + std::to_string(max_chars) + " characters",
          node);
   }
-  return value;
+  return std::string(attribute.value);
 }
 
-std::optional<bool> Reader::Flag(pugi::xml_node node, std::string_view ns,
-                                 std::string_view local) const {
-  const pugi::xml_attribute attribute = Attribute(node, ns, local);
+std::optional<std::string> Reader::Text(const Element& node, Ns ns,
+                                        std::string_view local,
+                                        int32_t max_chars) const {
+  const Attr* attribute = Attribute(node, ns, local);
   if (!attribute) return std::nullopt;
-  const auto flag = ParseFlag(attribute.value());
+  return TextOf(*attribute, max_chars, node);
+}
+
+std::optional<bool> Reader::Flag(const Element& node, Ns ns,
+                                 std::string_view local) const {
+  const Attr* attribute = Attribute(node, ns, local);
+  if (!attribute) return std::nullopt;
+  const auto flag = ParseFlag(attribute->value);
   if (!flag) {
     Fail("the attribute " + Quoted(local) + " of " + Where() + " is " +
-             Quoted(attribute.value()) + ", not 0 or 1",
+             Quoted(attribute->value) + ", not 0 or 1",
          node);
   }
   return flag;
 }
 
-std::optional<int64_t> Reader::Whole(pugi::xml_node node,
-                                     std::string_view local) const {
-  const pugi::xml_attribute attribute = Attribute(node, kSpreadsheetNs, local);
-  if (!attribute) return std::nullopt;
-  const auto value = ParseWhole(attribute.value());
+int64_t Reader::WholeOf(const Attr& attribute, const Element& node) const {
+  const auto value = ParseWhole(attribute.value);
   if (!value || *value < 0) {
-    Fail("the attribute " + Quoted(local) + " of " + Where() + " is " +
-             Quoted(attribute.value()) + ", not a whole number",
+    Fail("the attribute " + Quoted(attribute.local) + " of " + Where() +
+             " is " + Quoted(attribute.value) + ", not a whole number",
          node);
   }
-  return value;
+  return *value;
 }
 
-std::optional<double> Reader::Number(pugi::xml_node node,
+std::optional<int64_t> Reader::Whole(const Element& node,
                                      std::string_view local) const {
-  const pugi::xml_attribute attribute = Attribute(node, {}, local);
+  const Attr* attribute = Attribute(node, Ns::kSpreadsheet, local);
   if (!attribute) return std::nullopt;
-  const auto value = ParseNumber(attribute.value());
+  return WholeOf(*attribute, node);
+}
+
+std::optional<double> Reader::Number(const Element& node,
+                                     std::string_view local) const {
+  const Attr* attribute = Attribute(node, Ns::kNone, local);
+  if (!attribute) return std::nullopt;
+  const auto value = ParseNumber(attribute->value);
   if (!value) {
     Fail("the attribute " + Quoted(local) + " of " + Where() + " is " +
-             Quoted(attribute.value()) + ", not a number",
+             Quoted(attribute->value) + ", not a number",
          node);
   }
   return value;
 }
 
-std::string Reader::Content(pugi::xml_node node, int32_t max_chars,
-                            std::string_view what) const {
+std::string Reader::Content(const Element& node, int32_t max_chars,
+                            std::string_view what) {
   std::string text;
   // Rich text nests its runs in formatting elements: gather the text of every
   // descendant.
-  for (pugi::xml_node n = node.first_child(); n && n != node;) {
-    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
-      text += n.value();
-    if (n.first_child()) {
-      n = n.first_child();
-      continue;
-    }
-    while (n != node && !n.next_sibling()) n = n.parent();
-    if (n != node) n = n.next_sibling();
-  }
-  CheckLength(text, max_chars, what, node);
+  Descendants(node, &text);
+  CheckLength(text, max_chars, what, node.node);
   return text;
 }
 
 void Reader::CheckAttributes(
-    pugi::xml_node node, std::initializer_list<std::string_view> known) const {
-  for (pugi::xml_attribute attribute : node.attributes()) {
+    const Element& node, std::initializer_list<std::string_view> known) const {
+  for (const Attr& attr : Attributes(node)) {
     ++cost_.attribute_visits;
-    const std::string_view name = attribute.name();
-    if (name.find(':') != std::string_view::npos || name == "xmlns") continue;
-    if (std::find(known.begin(), known.end(), name) == known.end()) {
-      Fail(Where() + " has the unknown attribute " + Quoted(name), node);
+    if (attr.name.find(':') != std::string_view::npos || attr.name == "xmlns")
+      continue;
+    if (std::find(known.begin(), known.end(), attr.name) == known.end()) {
+      Fail(Where() + " has the unknown attribute " + Quoted(attr.name), node);
     }
   }
 }
 
-void Reader::Once(pugi::xml_node node, bool& seen) const {
+void Reader::Once(const Element& node, bool& seen) const {
   if (seen)
-    Fail("the element " + Quoted(node.name()) + " appears twice in " + Where(),
+    Fail("the element " + Quoted(node.name) + " appears twice in " + Where(),
          node);
   seen = true;
 }
 
 excel::WorkbookData Reader::Read() {
   Load();
-  CheckTree();
-  const pugi::xml_node root = doc_.document_element();
-  if (!Is(root, kSpreadsheetNs, "Workbook")) {
-    const QName q = Split(root.name());
-    if (q.local == "Workbook") {
+  const Element root = Enter(nullptr, CheckTopLevel());
+  if (!root.Is(Ns::kSpreadsheet, "Workbook")) {
+    // Faults inside come first, as for any file.
+    Descendants(root, nullptr);
+    if (root.local == "Workbook") {
       Fail(
           "the file is not a spreadsheet workbook (its root element is not in "
           "the namespace " +
@@ -700,17 +869,27 @@ excel::WorkbookData Reader::Read() {
           root);
     }
     Fail("the file is not a spreadsheet workbook (its root element is " +
-             Quoted(root.name()) + ")",
+             Quoted(root.name) + ")",
          root);
   }
 
-  // Cells name their styles wherever the styles stand: read them first.
+  // Cells name their styles wherever the styles stand: the root's children are
+  // entered and the styles read first; the rest is read after, each child with
+  // its bindings put in force again.
+  std::vector<Element> children;
   bool styles_seen = false;
-  for (pugi::xml_node child : root.children()) {
-    if (Is(child, kSpreadsheetNs, "Styles")) {
+  for (pugi::xml_node node = root.node.first_child(); node;
+       node = node.next_sibling()) {
+    if (node.type() != pugi::node_element) {
+      CheckText(node);
+      continue;
+    }
+    const Element& child = children.emplace_back(Enter(&root, node));
+    if (child.Is(Ns::kSpreadsheet, "Styles")) {
       Once(child, styles_seen);
       ReadStyles(child);
     }
+    PopScope(child);
   }
   ResolveStyles();
 
@@ -718,26 +897,31 @@ excel::WorkbookData Reader::Read() {
   std::optional<int64_t> active;
   bool properties_seen = false, custom_seen = false, excel_seen = false,
        options_seen = false;
-  for (pugi::xml_node child : root.children()) {
-    if (Is(child, kSpreadsheetNs, "Worksheet")) {
+  for (const Element& child : children) {
+    PushScope(child);
+    if (child.Is(Ns::kSpreadsheet, "Worksheet")) {
       book.sheets.push_back(ReadWorksheet(child));
-    } else if (Is(child, kExtensionNs, "ChartSheet")) {
+    } else if (child.Is(Ns::kExtension, "ChartSheet")) {
       book.sheets.push_back(ReadChartSheet(child));
-    } else if (Is(child, kOfficeNs, "DocumentProperties")) {
+    } else if (child.Is(Ns::kOffice, "DocumentProperties")) {
       Once(child, properties_seen);
       ReadDocumentProperties(child, book.properties);
-    } else if (Is(child, kOfficeNs, "CustomDocumentProperties")) {
+    } else if (child.Is(Ns::kOffice, "CustomDocumentProperties")) {
       Once(child, custom_seen);
       ReadCustomProperties(child, book);
-    } else if (Is(child, kExcelNs, "ExcelWorkbook")) {
+    } else if (child.Is(Ns::kExcel, "ExcelWorkbook")) {
       Once(child, excel_seen);
       ReadExcelWorkbook(child, book, active);
-    } else if (Is(child, kExtensionNs, "Workbook")) {
+    } else if (child.Is(Ns::kExtension, "Workbook")) {
       Once(child, options_seen);
       ReadWorkbookOptions(child, book);
-    } else if (Is(child, kExtensionNs, "Module")) {
+      Descendants(child, nullptr);
+    } else if (child.Is(Ns::kExtension, "Module")) {
       book.modules.push_back(ReadModule(child, book));
+    } else if (!child.Is(Ns::kSpreadsheet, "Styles")) {
+      Descendants(child, nullptr);
     }
+    PopScope(child);
     if (static_cast<int32_t>(book.sheets.size()) > kMaxSheets) {
       Fail("the workbook has more than " + std::to_string(kMaxSheets) +
                " sheets",
@@ -756,24 +940,27 @@ excel::WorkbookData Reader::Read() {
   return book;
 }
 
-void Reader::ReadStyles(pugi::xml_node styles) {
-  for (pugi::xml_node node : styles.children()) {
-    if (!Is(node, kSpreadsheetNs, "Style")) continue;
-    const auto id = Text(node, kSpreadsheetNs, "ID", kMaxName);
+void Reader::ReadStyles(const Element& styles) {
+  Children(styles, [&](const Element& node) {
+    if (!node.Is(Ns::kSpreadsheet, "Style")) return false;
+    const auto id = Text(node, Ns::kSpreadsheet, "ID", kMaxName);
     if (!id || id->empty()) Fail("a style has no ss:ID", node);
     at_.item = "the style " + Quoted(*id);
     Style style;
-    style.node = node;
-    style.parent = Text(node, kSpreadsheetNs, "Parent", kMaxName).value_or("");
+    style.node = node.node;
+    style.parent =
+        Text(node, Ns::kSpreadsheet, "Parent", kMaxName).value_or("");
     bool protection_seen = false;
-    for (pugi::xml_node child : node.children()) {
-      if (!Is(child, kSpreadsheetNs, "Protection")) continue;
+    Children(node, [&](const Element& child) {
+      if (!child.Is(Ns::kSpreadsheet, "Protection")) return false;
       Once(child, protection_seen);
-      style.own_locked = Flag(child, kSpreadsheetNs, "Protected");
-    }
+      style.own_locked = Flag(child, Ns::kSpreadsheet, "Protected");
+      return false;
+    });
     if (!styles_.emplace(*id, std::move(style)).second)
       Fail(Where() + " is defined twice", node);
-  }
+    return true;
+  });
   at_ = {};
 }
 
@@ -815,26 +1002,30 @@ void Reader::ResolveStyles() {
   }
 }
 
-std::optional<bool> Reader::OwnStyleLocked(pugi::xml_node node) const {
-  const pugi::xml_attribute id = Attribute(node, kSpreadsheetNs, "StyleID");
+std::optional<bool> Reader::StyleIdLocked(const Attr* id,
+                                          const Element& node) const {
   if (!id) return std::nullopt;
-  const auto style = styles_.find(std::string_view(id.value()));
+  const auto style = styles_.find(id->value);
   if (style == styles_.end()) {
-    Fail(Where() + " refers to the style " + Quoted(id.value()) +
+    Fail(Where() + " refers to the style " + Quoted(id->value) +
              ", which is not defined",
          node);
   }
   return style->second.locked;
 }
 
-bool Reader::StyleLocked(pugi::xml_node node) const {
+std::optional<bool> Reader::OwnStyleLocked(const Element& node) const {
+  return StyleIdLocked(Attribute(node, Ns::kSpreadsheet, "StyleID"), node);
+}
+
+bool Reader::StyleLocked(const Element& node) const {
   if (const auto own = OwnStyleLocked(node)) return *own;
   const auto base = styles_.find("Default");
   return base == styles_.end() || *base->second.locked;
 }
 
-std::string Reader::SheetName(pugi::xml_node node, std::string_view local,
-                              std::string_view ns) {
+std::string Reader::SheetName(const Element& node, std::string_view local,
+                              Ns ns) {
   const auto name = Text(node, ns, local, kMaxText);
   if (!name) Fail("a sheet has no name", node);
   const std::string quoted = Quoted(*name);
@@ -862,30 +1053,33 @@ std::string Reader::SheetName(pugi::xml_node node, std::string_view local,
   return *name;
 }
 
-excel::SheetData Reader::ReadWorksheet(pugi::xml_node node) {
+excel::SheetData Reader::ReadWorksheet(const Element& node) {
   excel::SheetData sheet;
   sheet.kind = excel::SheetKind::kWorksheet;
-  sheet.name = SheetName(node, "Name", kSpreadsheetNs);
+  sheet.name = SheetName(node, "Name", Ns::kSpreadsheet);
   at_ = {};
   at_.sheet = sheet.name;
-  const auto protected_attribute = Flag(node, kSpreadsheetNs, "Protected");
+  const auto protected_attribute = Flag(node, Ns::kSpreadsheet, "Protected");
   std::optional<bool> protected_option;
   bool table_seen = false, options_seen = false, extension_seen = false;
-  for (pugi::xml_node child : node.children()) {
-    if (Is(child, kSpreadsheetNs, "Table")) {
+  Children(node, [&](const Element& child) {
+    if (child.Is(Ns::kSpreadsheet, "Table")) {
       Once(child, table_seen);
       ReadTable(child, sheet);
-    } else if (Is(child, kExcelNs, "WorksheetOptions")) {
+    } else if (child.Is(Ns::kExcel, "WorksheetOptions")) {
       Once(child, options_seen);
       protected_option = ReadProtectContents(child);
-    } else if (Is(child, kExtensionNs, "Sheet")) {
+    } else if (child.Is(Ns::kExtension, "Sheet")) {
       Once(child, extension_seen);
       CheckAttributes(child, {"ProtectionPassword"});
       sheet.protection_password =
-          Secret(Text(child, {}, "ProtectionPassword", kMaxName));
+          Secret(Text(child, Ns::kNone, "ProtectionPassword", kMaxName));
       ReadShapes(child, sheet);
+    } else {
+      return false;
     }
-  }
+    return true;
+  });
   if (protected_attribute && protected_option &&
       *protected_attribute != *protected_option) {
     Fail(Where() +
@@ -900,25 +1094,25 @@ excel::SheetData Reader::ReadWorksheet(pugi::xml_node node) {
   return sheet;
 }
 
-excel::SheetData Reader::ReadChartSheet(pugi::xml_node node) {
+excel::SheetData Reader::ReadChartSheet(const Element& node) {
   excel::SheetData sheet;
   sheet.kind = excel::SheetKind::kChart;
   at_ = {};
   CheckAttributes(node, {"Name", "Protected", "ProtectionPassword"});
-  sheet.name = SheetName(node, "Name", {});
+  sheet.name = SheetName(node, "Name", Ns::kNone);
   at_.sheet = sheet.name;
-  sheet.protected_contents = Flag(node, {}, "Protected").value_or(false);
+  sheet.protected_contents = Flag(node, Ns::kNone, "Protected").value_or(false);
   sheet.protection_password =
-      Secret(Text(node, {}, "ProtectionPassword", kMaxName));
+      Secret(Text(node, Ns::kNone, "ProtectionPassword", kMaxName));
   ReadShapes(node, sheet);
   at_ = {};
   return sheet;
 }
 
-std::optional<bool> Reader::ReadProtectContents(pugi::xml_node options) const {
+std::optional<bool> Reader::ReadProtectContents(const Element& options) {
   std::optional<bool> result;
-  for (pugi::xml_node child : options.children()) {
-    if (!Is(child, kExcelNs, "ProtectContents")) continue;
+  Children(options, [&](const Element& child) {
+    if (!child.Is(Ns::kExcel, "ProtectContents")) return false;
     const std::string text = Content(child, kMaxName, "ProtectContents");
     // An empty element is a flag that is set, as <Selected/> is.
     const auto flag =
@@ -929,11 +1123,12 @@ std::optional<bool> Reader::ReadProtectContents(pugi::xml_node options) const {
            child);
     }
     result = flag;
-  }
+    return true;
+  });
   return result;
 }
 
-void Reader::ReadTable(pugi::xml_node table, excel::SheetData& sheet) {
+void Reader::ReadTable(const Element& table, excel::SheetData& sheet) {
   auto count = [&](std::string_view local,
                    int32_t limit) -> std::optional<int64_t> {
     const auto value = Whole(table, local);
@@ -950,9 +1145,9 @@ void Reader::ReadTable(pugi::xml_node table, excel::SheetData& sheet) {
   LockLayers layers(StyleLocked(table));
   int32_t next_column = 1, next_row = 1;
   int32_t max_column = 0, max_row = 0;
-  for (pugi::xml_node child : table.children()) {
-    const bool is_column = Is(child, kSpreadsheetNs, "Column");
-    if (!is_column && !Is(child, kSpreadsheetNs, "Row")) continue;
+  Children(table, [&](const Element& child) {
+    const bool is_column = child.Is(Ns::kSpreadsheet, "Column");
+    if (!is_column && !child.Is(Ns::kSpreadsheet, "Row")) return false;
     const int32_t next = is_column ? next_column : next_row;
     const int32_t limit = is_column ? kMaxColumns : kMaxRows;
     const std::string what = is_column ? "column " : "row ";
@@ -980,12 +1175,13 @@ void Reader::ReadTable(pugi::xml_node table, excel::SheetData& sheet) {
         layers.SetColumns(first, end, *locked);
       next_column = end + 1;
       max_column = std::max(max_column, end);
-    } else {
-      ReadRow(child, first, end, layers, sheet, max_column);
-      next_row = end + 1;
-      max_row = std::max(max_row, end);
+      return false;
     }
-  }
+    ReadRow(child, first, end, layers, sheet, max_column);
+    next_row = end + 1;
+    max_row = std::max(max_row, end);
+    return true;
+  });
   if (expanded_columns && max_column > *expanded_columns) {
     Fail(Where() + " uses column " + ColumnLetters(max_column) +
              ", beyond its ss:ExpandedColumnCount (" +
@@ -1001,7 +1197,7 @@ void Reader::ReadTable(pugi::xml_node table, excel::SheetData& sheet) {
   sheet.lock_runs = layers.Runs();
 }
 
-void Reader::ReadRow(pugi::xml_node row, int32_t index, int32_t last,
+void Reader::ReadRow(const Element& row, int32_t index, int32_t last,
                      LockLayers& layers, excel::SheetData& sheet,
                      int32_t& max_column) {
   at_.row = index;
@@ -1009,104 +1205,145 @@ void Reader::ReadRow(pugi::xml_node row, int32_t index, int32_t last,
   if (const auto locked = OwnStyleLocked(row))
     layers.SetRows(index, last, *locked);
   int32_t next = 1;
-  for (pugi::xml_node cell : row.children()) {
-    if (!Is(cell, kSpreadsheetNs, "Cell")) continue;
+  Children(row, [&](const Element& cell) {
+    if (!cell.Is(Ns::kSpreadsheet, "Cell")) return false;
     if (last != index)
       Fail(Where() + " spans several rows and holds cells", cell);
-    const int64_t column = Whole(cell, "Index").value_or(next);
-    const int64_t across = Whole(cell, "MergeAcross").value_or(0);
-    const int64_t down = Whole(cell, "MergeDown").value_or(0);
-    const int64_t last_column = std::min<int64_t>(column, INT32_MAX) +
-                                std::min<int64_t>(across, INT32_MAX);
-    const int64_t last_row =
-        static_cast<int64_t>(index) + std::min<int64_t>(down, INT32_MAX);
-    if (column < 1) Fail("column 0 in " + Where() + " does not exist", cell);
-    if (last_column > kMaxColumns) {
-      Fail("column " + std::to_string(last_column) + " in " + Where() +
-               " is beyond the last column (IV)",
-           cell);
-    }
-    if (last_row > kMaxRows) {
-      Fail("row " + std::to_string(last_row) + " of sheet " +
-               Quoted(at_.sheet) + " is beyond the last row (" +
-               std::to_string(kMaxRows) + ")",
-           cell);
-    }
-    if (column < next) {
-      Fail("cell " + CellAddress({index, static_cast<int32_t>(column)}) +
-               " of sheet " + Quoted(at_.sheet) +
-               " overlaps the cell before it",
-           cell);
-    }
-    at_.column = static_cast<int32_t>(column);
-    if (const auto locked = OwnStyleLocked(cell)) {
-      layers.SetCells(Area{{index, at_.column},
-                           {static_cast<int32_t>(last_row),
-                            static_cast<int32_t>(last_column)}},
-                      *locked);
-    }
-    ReadCell(cell, index, at_.column, sheet);
-    next = static_cast<int32_t>(last_column) + 1;
-    max_column = std::max(max_column, static_cast<int32_t>(last_column));
-    at_.column = 0;
-  }
+    ReadCell(cell, index, next, layers, sheet, max_column);
+    return true;
+  });
   at_.row = 0;
 }
 
-void Reader::ReadCell(pugi::xml_node node, int32_t row, int32_t column,
-                      excel::SheetData& sheet) {
+void Reader::ReadCell(const Element& node, int32_t row, int32_t& next,
+                      LockLayers& layers, excel::SheetData& sheet,
+                      int32_t& max_column) {
+  // The cell's attributes in one pass; they are used before its children are
+  // entered, which may move them.
+  const Attr *index = nullptr, *merge_across = nullptr, *merge_down = nullptr,
+             *style = nullptr, *formula = nullptr, *href = nullptr,
+             *tip = nullptr, *shown = nullptr;
+  for (const Attr& attr : Attributes(node)) {
+    ++cost_.attribute_visits;
+    if (attr.declaration) continue;
+    const std::string_view local = attr.local;
+    switch (attr.ns) {
+      case Ns::kSpreadsheet:
+        if (local == "Index") {
+          index = &attr;
+        } else if (local == "StyleID") {
+          style = &attr;
+        } else if (local == "Formula") {
+          formula = &attr;
+        } else if (local == "HRef") {
+          href = &attr;
+        } else if (local == "MergeAcross") {
+          merge_across = &attr;
+        } else if (local == "MergeDown") {
+          merge_down = &attr;
+        }
+        break;
+      case Ns::kExcel:
+        if (local == "HRefScreenTip") tip = &attr;
+        break;
+      case Ns::kExtension:
+        if (local == "HRefText") shown = &attr;
+        break;
+      default:
+        break;
+    }
+  }
+  const int64_t column = index ? WholeOf(*index, node) : next;
+  const int64_t across = merge_across ? WholeOf(*merge_across, node) : 0;
+  const int64_t down = merge_down ? WholeOf(*merge_down, node) : 0;
+  const int64_t last_column = std::min<int64_t>(column, INT32_MAX) +
+                              std::min<int64_t>(across, INT32_MAX);
+  const int64_t last_row =
+      static_cast<int64_t>(row) + std::min<int64_t>(down, INT32_MAX);
+  if (column < 1) Fail("column 0 in " + Where() + " does not exist", node);
+  if (last_column > kMaxColumns) {
+    Fail("column " + std::to_string(last_column) + " in " + Where() +
+             " is beyond the last column (IV)",
+         node);
+  }
+  if (last_row > kMaxRows) {
+    Fail("row " + std::to_string(last_row) + " of sheet " + Quoted(at_.sheet) +
+             " is beyond the last row (" + std::to_string(kMaxRows) + ")",
+         node);
+  }
+  if (column < next) {
+    Fail("cell " + CellAddress({row, static_cast<int32_t>(column)}) +
+             " of sheet " + Quoted(at_.sheet) + " overlaps the cell before it",
+         node);
+  }
+  at_.column = static_cast<int32_t>(column);
+  if (const auto locked = StyleIdLocked(style, node)) {
+    layers.SetCells(Area{{row, at_.column},
+                         {static_cast<int32_t>(last_row),
+                          static_cast<int32_t>(last_column)}},
+                    *locked);
+  }
+
   excel::Cell cell;
-  cell.formula = Text(node, kSpreadsheetNs, "Formula", kMaxText).value_or("");
-  const auto href = Text(node, kSpreadsheetNs, "HRef", kMaxText);
-  const auto tip = Text(node, kExcelNs, "HRefScreenTip", kMaxText);
-  const auto shown = Text(node, kExtensionNs, "HRefText", kMaxText);
+  if (formula) cell.formula = TextOf(*formula, kMaxText, node);
   if (href) {
+    const std::string target = TextOf(*href, kMaxText, node);
     excel::CellHyperlink link;
-    const size_t hash = href->find('#');
-    link.address = href->substr(0, hash);
-    if (hash != std::string::npos) link.sub_address = href->substr(hash + 1);
-    link.screen_tip = tip.value_or("");
-    link.text_to_display = shown.value_or("");
+    const size_t hash = target.find('#');
+    link.address = target.substr(0, hash);
+    if (hash != std::string::npos) link.sub_address = target.substr(hash + 1);
+    if (tip) link.screen_tip = TextOf(*tip, kMaxText, node);
+    if (shown) link.text_to_display = TextOf(*shown, kMaxText, node);
     cell.hyperlink = std::move(link);
   } else if (tip || shown) {
+    if (tip) TextOf(*tip, kMaxText, node);
+    if (shown) TextOf(*shown, kMaxText, node);
     Fail(Where() + " has a screen tip or link text but no ss:HRef", node);
   }
   bool data_seen = false, comment_seen = false;
-  for (pugi::xml_node child : node.children()) {
-    if (Is(child, kSpreadsheetNs, "Data")) {
+  Children(node, [&](const Element& child) {
+    if (child.Is(Ns::kSpreadsheet, "Data")) {
       Once(child, data_seen);
       cell.value = ReadData(child);
-    } else if (Is(child, kSpreadsheetNs, "Comment")) {
-      Once(child, comment_seen);
-      excel::CellComment comment;
-      comment.author =
-          Text(child, kSpreadsheetNs, "Author", kMaxName).value_or("");
-      bool text_seen = false;
-      for (pugi::xml_node data : child.children()) {
-        if (!Is(data, kSpreadsheetNs, "Data")) continue;
-        Once(data, text_seen);
-        comment.text = Content(data, kMaxText, "the comment");
-      }
-      cell.comment = std::move(comment);
+      return true;
     }
-  }
+    if (!child.Is(Ns::kSpreadsheet, "Comment")) return false;
+    Once(child, comment_seen);
+    excel::CellComment comment;
+    comment.author =
+        Text(child, Ns::kSpreadsheet, "Author", kMaxName).value_or("");
+    bool text_seen = false;
+    Children(child, [&](const Element& data) {
+      if (!data.Is(Ns::kSpreadsheet, "Data")) return false;
+      Once(data, text_seen);
+      comment.text = Content(data, kMaxText, "the comment");
+      return true;
+    });
+    cell.comment = std::move(comment);
+    return true;
+  });
   if (!cell.value.IsEmpty() || !cell.formula.empty() || cell.comment ||
       cell.hyperlink) {
-    sheet.cells.emplace(CellRef{row, column}, std::move(cell));
+    sheet.cells.emplace(CellRef{row, at_.column}, std::move(cell));
   }
+  next = static_cast<int32_t>(last_column) + 1;
+  max_column = std::max(max_column, static_cast<int32_t>(last_column));
+  at_.column = 0;
 }
 
-Variant Reader::ReadData(pugi::xml_node data) const {
-  const pugi::xml_attribute type = Attribute(data, kSpreadsheetNs, "Type");
+Variant Reader::ReadData(const Element& data) {
+  const Attr* type = Attribute(data, Ns::kSpreadsheet, "Type");
   if (!type) Fail(Where() + " has data without ss:Type", data);
-  const std::string_view kind = type.value();
-  const std::string text = Content(data, kMaxText, "the value");
+  // The value stays where the tree holds it when entering the data's children
+  // moves the attributes.
+  const std::string_view kind = type->value;
+  std::string text = Content(data, kMaxText, "the value");
   auto bad = [&](std::string_view expected) {
     Fail("the value " + Quoted(text) + " of " + Where() + " is not " +
              std::string(expected),
          data);
   };
-  if (kind == "String") return Variant(text);
+  if (kind == "String") return Variant(std::move(text));
   if (kind == "Number") {
     const auto number = ParseNumber(text);
     if (!number) bad("a number");
@@ -1132,17 +1369,17 @@ Variant Reader::ReadData(pugi::xml_node data) const {
   Fail(Where() + " has the unknown data type " + Quoted(kind), data);
 }
 
-void Reader::ReadShapes(pugi::xml_node parent, excel::SheetData& sheet) {
-  for (pugi::xml_node child : parent.children()) {
-    if (child.type() != pugi::node_element) continue;
-    // The tree check let only shape elements of our namespace stand here.
-    const auto kind = ShapeKindFromName(Split(child.name()).local);
-    if (!Is(child, kExtensionNs, Split(child.name()).local) || !kind) continue;
+void Reader::ReadShapes(const Element& parent, excel::SheetData& sheet) {
+  Children(parent, [&](const Element& child) {
+    // Entering let only shape elements of our namespace stand here.
+    const auto kind = ShapeKindFromName(child.local);
+    if (child.ns != Ns::kExtension || !kind) return false;
     sheet.shapes.push_back(ReadShape(child, *kind));
-  }
+    return false;
+  });
 }
 
-excel::ShapeData Reader::ReadShape(pugi::xml_node node, excel::ShapeKind kind) {
+excel::ShapeData Reader::ReadShape(const Element& node, excel::ShapeKind kind) {
   excel::ShapeData shape;
   shape.kind = kind;
   const std::string_view kind_name = ShapeKindName(kind);
@@ -1161,7 +1398,7 @@ excel::ShapeData Reader::ReadShape(pugi::xml_node node, excel::ShapeKind kind) {
     CheckAttributes(node, {"Name", "Left", "Top", "Width", "Height", "Rotation",
                            "LockAspectRatio", "Text"});
   }
-  const auto name = Text(node, {}, "Name", kMaxName);
+  const auto name = Text(node, Ns::kNone, "Name", kMaxName);
   if (!name || name->empty()) Fail(Where() + " has no name", node);
   shape.name = *name;
   at_.item = "the " + std::string(kind_name) + " " + Quoted(shape.name);
@@ -1177,10 +1414,10 @@ excel::ShapeData Reader::ReadShape(pugi::xml_node node, excel::ShapeKind kind) {
   shape.width = measure("Width");
   shape.height = measure("Height");
   shape.rotation = Number(node, "Rotation").value_or(0);
-  shape.lock_aspect_ratio = Flag(node, {}, "LockAspectRatio").value_or(false);
-  shape.text = Text(node, {}, "Text", kMaxText).value_or("");
+  shape.lock_aspect_ratio = Flag(node, Ns::kNone, "LockAspectRatio").value_or(false);
+  shape.text = Text(node, Ns::kNone, "Text", kMaxText).value_or("");
   if (check_box) {
-    if (const auto value = Text(node, {}, "Value", kMaxName)) {
+    if (const auto value = Text(node, Ns::kNone, "Value", kMaxName)) {
       const auto state = CheckValueFromName(*value);
       if (!state) {
         Fail("the attribute 'Value' of " + Where() + " is " + Quoted(*value) +
@@ -1207,7 +1444,7 @@ excel::ShapeData Reader::ReadShape(pugi::xml_node node, excel::ShapeKind kind) {
     settings.crop_right = Number(node, "CropRight").value_or(0);
     settings.crop_top = Number(node, "CropTop").value_or(0);
     settings.crop_bottom = Number(node, "CropBottom").value_or(0);
-    settings.source = Text(node, {}, "Source", kMaxText).value_or("");
+    settings.source = Text(node, Ns::kNone, "Source", kMaxText).value_or("");
     shape.picture = std::move(settings);
   }
   at_.item.clear();
@@ -1215,47 +1452,47 @@ excel::ShapeData Reader::ReadShape(pugi::xml_node node, excel::ShapeKind kind) {
 }
 
 void Reader::ReadDocumentProperties(
-    pugi::xml_node node, excel::DocumentProperties& properties) const {
+    const Element& node, excel::DocumentProperties& properties) {
   const std::pair<std::string_view, std::string*> fields[] = {
       {"Title", &properties.title},     {"Subject", &properties.subject},
       {"Author", &properties.author},   {"Company", &properties.company},
       {"Created", &properties.created},
   };
-  for (pugi::xml_node child : node.children()) {
+  Children(node, [&](const Element& child) {
     for (const auto& [local, field] : fields) {
-      if (Is(child, kOfficeNs, local)) {
+      if (child.Is(Ns::kOffice, local)) {
         *field =
             Content(child, kMaxText, "the document property " + Quoted(local));
+        return true;
       }
     }
-  }
+    return false;
+  });
 }
 
-void Reader::ReadCustomProperties(pugi::xml_node node,
+void Reader::ReadCustomProperties(const Element& node,
                                   excel::WorkbookData& book) {
-  for (pugi::xml_node child : node.children()) {
-    if (child.type() != pugi::node_element) continue;
-    const QName q = Split(child.name());
-    if (Namespace(child, q.prefix) != kOfficeNs) continue;
+  Children(node, [&](const Element& child) {
+    if (child.ns != Ns::kOffice) return false;
     excel::CustomProperty property;
-    const auto name = DecodeXmlName(q.local);
+    const auto name = DecodeXmlName(child.local);
     if (!name || !IsValidUtf8(*name)) {
-      Fail("the custom property " + Quoted(q.local) +
+      Fail("the custom property " + Quoted(child.local) +
                " has a badly escaped name",
            child);
     }
     property.name = *name;
     at_.item = "the custom property " + Quoted(property.name);
-    CheckLength(property.name, kMaxName, "the name", child);
+    CheckLength(property.name, kMaxName, "the name", child.node);
     for (const excel::CustomProperty& other : book.custom_properties) {
       if (automation::EqualsIgnoreCase(other.name, property.name))
         Fail(Where() + " appears twice", child);
     }
-    const pugi::xml_attribute type = Attribute(child, kDataTypeNs, "dt");
-    const auto kind = type ? PropertyTypeFromName(type.value())
-                           : excel::PropertyType::kString;
+    const Attr* type = Attribute(child, Ns::kDataType, "dt");
+    const auto kind =
+        type ? PropertyTypeFromName(type->value) : excel::PropertyType::kString;
     if (!kind)
-      Fail(Where() + " has the unknown type " + Quoted(type.value()), child);
+      Fail(Where() + " has the unknown type " + Quoted(type->value), child);
     property.type = *kind;
     const std::string text = Content(child, kMaxText, "the value");
     auto bad = [&](std::string_view expected) {
@@ -1294,50 +1531,54 @@ void Reader::ReadCustomProperties(pugi::xml_node node,
         break;
     }
     book.custom_properties.push_back(std::move(property));
-  }
+    return true;
+  });
   at_ = {};
 }
 
-void Reader::ReadExcelWorkbook(pugi::xml_node node, excel::WorkbookData& book,
-                               std::optional<int64_t>& active) const {
-  for (pugi::xml_node child : node.children()) {
-    const bool structure = Is(child, kExcelNs, "ProtectStructure");
-    const bool windows = Is(child, kExcelNs, "ProtectWindows");
+void Reader::ReadExcelWorkbook(const Element& node, excel::WorkbookData& book,
+                               std::optional<int64_t>& active) {
+  Children(node, [&](const Element& child) {
+    const bool structure = child.Is(Ns::kExcel, "ProtectStructure");
+    const bool windows = child.Is(Ns::kExcel, "ProtectWindows");
     if (structure || windows) {
       const std::string text = Content(child, kMaxName, "the option");
       const auto flag = ParseFlag(text);
       if (!flag)
-        Fail(Quoted(child.name()) + " is " + Quoted(text) +
+        Fail(Quoted(child.name) + " is " + Quoted(text) +
                  ", not True or False",
              child);
       (structure ? book.protect_structure : book.protect_windows) = *flag;
-    } else if (Is(child, kExcelNs, "ActiveSheet")) {
+    } else if (child.Is(Ns::kExcel, "ActiveSheet")) {
       const std::string text = Content(child, kMaxName, "the option");
       const auto index = ParseWhole(text);
       if (!index || *index < 0)
         Fail("ActiveSheet is " + Quoted(text) + ", not a sheet number", child);
       active = index;
+    } else {
+      return false;
     }
-  }
+    return true;
+  });
 }
 
-void Reader::ReadWorkbookOptions(pugi::xml_node node,
+void Reader::ReadWorkbookOptions(const Element& node,
                                  excel::WorkbookData& book) const {
   CheckAttributes(node, {"Password", "StructurePassword", "Shared",
                          "ListChangesOnNewSheet"});
-  book.password = Secret(Text(node, {}, "Password", kMaxName));
+  book.password = Secret(Text(node, Ns::kNone, "Password", kMaxName));
   book.structure_password =
-      Secret(Text(node, {}, "StructurePassword", kMaxName));
-  book.shared = Flag(node, {}, "Shared").value_or(false);
+      Secret(Text(node, Ns::kNone, "StructurePassword", kMaxName));
+  book.shared = Flag(node, Ns::kNone, "Shared").value_or(false);
   book.list_changes_on_new_sheet =
-      Flag(node, {}, "ListChangesOnNewSheet").value_or(false);
+      Flag(node, Ns::kNone, "ListChangesOnNewSheet").value_or(false);
 }
 
-excel::MacroModule Reader::ReadModule(pugi::xml_node node,
+excel::MacroModule Reader::ReadModule(const Element& node,
                                       const excel::WorkbookData& book) {
   excel::MacroModule module;
   CheckAttributes(node, {"Name"});
-  const auto name = Text(node, {}, "Name", kMaxText);
+  const auto name = Text(node, Ns::kNone, "Name", kMaxText);
   if (!name) Fail("a macro module has no name", node);
   const auto letter = [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
