@@ -21,9 +21,11 @@ shift $(($# > 0 ? 1 : 0))
 build=${FUZZ_BUILD:-build/fuzz}
 
 # Each target with its dictionary, the folders of its seed inputs and the
-# size of its longest input (twice the longest seed, or so).
-declare -A max_len=([workbook_reader_fuzzer]=16384 [macro_fuzzer]=4096
-                    [scenario_parser_fuzzer]=4096)
+# size of its longest input: twice the longest seed or so for workbooks; for
+# macros and scenarios room for the chains that once overflowed the stack
+# (20,000 operators, 80 kB), far beyond the parser's bounds.
+declare -A max_len=([workbook_reader_fuzzer]=16384 [macro_fuzzer]=131072
+                    [scenario_parser_fuzzer]=131072)
 declare -A dicts=([workbook_reader_fuzzer]=workbook [macro_fuzzer]=macro
                   [scenario_parser_fuzzer]=scenario)
 declare -A seeds=([workbook_reader_fuzzer]="course fuzz/seeds/workbooks"

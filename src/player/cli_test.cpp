@@ -21,12 +21,14 @@ struct Outcome {
   std::string out;  // standard output and standard error, in that order
 };
 
-// Runs `k57260 <args>` with its standard input closed.
-Outcome K57260(const std::string& args) {
+// Runs `k57260 <args>` with its standard input closed; `temp`, when given, is
+// its temporary folder.
+Outcome K57260(const std::string& args, const std::string& temp = "") {
   sim::files::TempFolder folder("k57260-cli-");
   const std::string err = folder.path() + "err";
-  const std::string command = "'" + sim::BinaryFolder() + "k57260' " + args +
-                              " </dev/null 2>'" + err + "'";
+  const std::string command =
+      (temp.empty() ? "" : "TMPDIR='" + temp + "' ") + "'" +
+      sim::BinaryFolder() + "k57260' " + args + " </dev/null 2>'" + err + "'";
   Outcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return outcome;
@@ -55,6 +57,34 @@ TEST(PlayerCliTest, Run_WrongExpectation_ExitStatus1AndTheSummary) {
                              ":6  deliberately wrong: line 9: CauseErreur is "
                              "\"A\", expected \"\"\n"
                              "1 passed, 1 failed\n");
+}
+
+// A statement that once overflowed the stack ended the whole run and left the
+// learner's working file and the desktop's profile in the temporary folder.
+TEST(PlayerCliTest, Run_BadFileInAFolder_FailsAloneAndLeavesNothingBehind) {
+  sim::files::TempFolder folder("k57260-cli-scenarios-");
+  sim::files::TempFolder temp("k57260-cli-tmp-");
+  std::string chain = "x = 1";
+  for (int i = 0; i < 20'000; ++i) chain += " & 1";
+  std::ofstream(folder.path() + "a.scenario")
+      << "scenario long\ninit 804\ndo " << chain << "\n";
+  std::ofstream(folder.path() + "b.scenario")
+      << "scenario fails after its start\ninit 804\ncheck\n"
+         "expect CauseErreur \"B\"\n\n"
+         "scenario passes\ninit 804\nexpect no error\n";
+  const Outcome outcome = K57260("run '" + folder.path() + "'", temp.path());
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out,
+            "FAILED  " + folder.path() +
+                "a.scenario:3:1030: too many operators in a row (at most "
+                "255)\n"
+                "FAILED  " +
+                folder.path() +
+                "b.scenario:1  fails after its start: line 4: CauseErreur is "
+                "\"A\", expected \"B\"\n"
+                "passed  " +
+                folder.path() + "b.scenario:6  passes\n1 passed, 2 failed\n");
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
 
 TEST(PlayerCliTest, Subcommands_ExitStatus) {

@@ -74,6 +74,12 @@ enum class ExprKind {
 };
 
 struct Expr {
+  Expr() = default;
+  Expr(Expr&&) = default;
+  Expr& operator=(Expr&&) = default;
+  // Destroys the subtree without recursion: chains may be long.
+  ~Expr();
+
   ExprKind kind = ExprKind::kLiteral;
   Position position;
   automation::Variant value;

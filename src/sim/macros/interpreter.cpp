@@ -284,6 +284,22 @@ SlotPtr NewSlot(const Parameter& param, const Variant& v) {
 
 enum class Flow { kNormal, kExit };
 
+// One level more of a bounded depth (of calls, of expressions) for as long as
+// it lives; 28 "Out of stack space" beyond `limit`.
+class Deeper {
+ public:
+  Deeper(int32_t& depth, int32_t limit) : depth_(depth) {
+    if (depth_ >= limit) throw OwnError(&Error::OutOfStackSpace);
+    ++depth_;
+  }
+  Deeper(const Deeper&) = delete;
+  Deeper& operator=(const Deeper&) = delete;
+  ~Deeper() { --depth_; }
+
+ private:
+  int32_t& depth_;
+};
+
 }  // namespace
 
 // One procedure being run: its variables, its With objects, and the statements
@@ -306,14 +322,7 @@ class Execution {
                        const Module& module, const Procedure& procedure,
                        std::vector<SlotPtr> arguments,
                        const Ref<Object>& root) {
-    if (interpreter.depth_ >= interpreter.limits_.max_depth) {
-      throw OwnError(&Error::OutOfStackSpace);
-    }
-    ++interpreter.depth_;
-    struct Leave {
-      Interpreter& i;
-      ~Leave() { --i.depth_; }
-    } leave{interpreter};
+    Deeper deeper(interpreter.depth_, interpreter.limits_.max_depth);
     Execution execution(interpreter, project, module, procedure, root);
     execution.Step();
     return execution.Run(std::move(arguments));
@@ -403,7 +412,17 @@ class Execution {
       Step(kibibytes);
   }
 
+  // One block or expression more being run. Running recurses through the
+  // trees of statements and expressions, and the calls they make run trees of
+  // their own: the depth of all of them together is bounded, as the depth of
+  // calls is, so that whatever the parser accepts ends with an error before
+  // the end of the stack.
+  Deeper Nested() {
+    return Deeper(interpreter_.nesting_, interpreter_.limits_.max_nesting);
+  }
+
   Flow Exec(const Block& block) {
+    Deeper deeper = Nested();
     for (const Stmt& s : block) {
       Step();
       if (ExecOne(s) == Flow::kExit) return Flow::kExit;
@@ -608,6 +627,7 @@ class Execution {
 
   // The value of an expression, objects included.
   Variant Eval(const Expr& e) {
+    Deeper deeper = Nested();
     switch (e.kind) {
       case ExprKind::kLiteral:
         return e.value;

@@ -44,6 +44,9 @@ class MacroHost {
 struct Limits {
   int32_t max_depth =
       64;  // nested procedure calls; 28 "Out of stack space" beyond
+  int32_t max_nesting =
+      1024;  // blocks and expressions being run one inside another, those of
+             // every nested call together; 28 "Out of stack space" beyond
   int64_t max_steps =
       1'000'000;  // statements and calls, and one per KiB of text an operator
                   // builds; 18 "User interrupt occurred" beyond
@@ -82,6 +85,7 @@ class Interpreter {
   MacroHost& host_;
   Limits limits_;
   int32_t depth_ = 0;
+  int32_t nesting_ = 0;
   int64_t steps_ = 0;
 };
 

@@ -601,6 +601,44 @@ TEST_F(MacroInterpreterTest, Call_DepthBound_ReachedExactly) {
       [&] { Run(module, "R", {Variant(int16_t{11})}, limits); }, 28, kSource);
 }
 
+// Chains as long as the parser takes evaluate; deeper evaluation, in one
+// tree or across nested calls, raises 28 before the stack runs out.
+TEST_F(MacroInterpreterTest, Call_DeepExpressions_BoundedLikeCalls) {
+  std::string ones;  // " & 1", 255 times
+  std::string members = "Application";
+  for (int i = 0; i < 255; ++i) {
+    ones += " & 1";
+    members += ".Application";
+  }
+  EXPECT_EQ(F("F = 1" + ones), Variant(std::string(256, '1')));
+  project_.modules.clear();
+  EXPECT_EQ(F("F = " + members + ".Name"), Variant("Fake"));
+
+  Limits limits;
+  limits.max_nesting = 9;
+  project_.modules.clear();
+  EXPECT_EQ(Run("Function F()\nF = 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1\nEnd Function",
+                "F", {}, limits),
+            Variant(int16_t{8}));
+  project_.modules.clear();
+  automation::ExpectRaises(
+      [&] {
+        Run("Function F()\nF = 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1\nEnd "
+            "Function",
+            "F", {}, limits);
+      },
+      28, kSource);
+  // Each call holds a long chain open while it calls the next.
+  project_.modules.clear();
+  automation::ExpectRaises(
+      [&] {
+        Run("Function R(n)\nIf n > 0 Then R = R(n - 1)" + ones +
+                "\nEnd Function",
+            "R", {Variant(int16_t{60})});
+      },
+      28, kSource);
+}
+
 TEST_F(MacroInterpreterTest, Call_TooManySteps_UserInterrupt) {
   // Each call doubles the work: far beyond the bound without ever going deep.
   const std::string module =

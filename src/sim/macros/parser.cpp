@@ -15,6 +15,28 @@ bool SameName(std::string_view a, std::string_view b) {
   return automation::AsciiEqualsIgnoreCase(a, b);
 }
 
+// A long chain (`a & b & …`, `x.Cells.Cells…`) is a long line of owners, one
+// node owning the next: letting each node's members destroy its children would
+// recurse once per node and overflow the stack. The children are taken apart
+// here instead, each destroyed once it owns nothing.
+Expr::~Expr() {
+  std::vector<ExprPtr> pending;
+  auto adopt = [&pending](Expr& e) {
+    for (ExprPtr* child : {&e.object, &e.operand, &e.left, &e.right}) {
+      if (*child) pending.push_back(std::move(*child));
+    }
+    for (CallArg& arg : e.args) {
+      if (arg.value) pending.push_back(std::move(arg.value));
+    }
+  };
+  adopt(*this);
+  while (!pending.empty()) {
+    ExprPtr e = std::move(pending.back());
+    pending.pop_back();
+    adopt(*e);
+  }
+}
+
 const Procedure* Module::Find(std::string_view wanted) const {
   for (const Procedure& p : procedures) {
     if (SameName(p.name, wanted)) return &p;
@@ -27,6 +49,10 @@ namespace {
 // Deeper nesting of expressions or blocks is refused rather than risking the
 // stack.
 constexpr int kMaxNesting = 64;
+// So are longer chains of one operator level (`1 & 1 & …`) and of members
+// (`Range("A1").Cells.Cells…`): each link is one level of the tree the
+// interpreter walks. No macro needs hundreds of terms in a row.
+constexpr int kMaxChain = 256;
 
 // Words of the language that cannot name a variable or procedure.
 constexpr std::string_view kReserved[] = {
@@ -590,7 +616,11 @@ class Parser {
       return Unary(UnaryOp::kNot, at, ParseLevel(kNotLevel));
     }
     ExprPtr left = ParseLevel(level + 1);
+    int operands = 1;
     while (const OperatorToken* op = MatchOperator(kLevels[level])) {
+      if (++operands > kMaxChain)
+        Fail("too many operators in a row (at most " +
+             std::to_string(kMaxChain - 1) + ")");
       Position at = Next().position;
       left = Binary(op->op, at, std::move(left), ParseLevel(level + 1));
     }
@@ -663,6 +693,7 @@ class Parser {
     // Arguments may hold references of their own: spaced_paren_ is set once
     // this one is read.
     size_t spaced = kNone;
+    int members = 0;
     while (true) {
       const Token& n = Peek();
       if (IsSymbol(n, "(") && !e->called) {
@@ -672,6 +703,9 @@ class Parser {
         ExpectSymbol(")");
         e->called = true;
       } else if (IsSymbol(n, ".") && !(statement && n.space_before)) {
+        if (++members > kMaxChain)
+          Fail("too many members in a row (at most " +
+               std::to_string(kMaxChain) + ")");
         Next();
         e = Member(std::move(e), Peek());
         spaced = kNone;

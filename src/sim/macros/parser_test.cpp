@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace sim::macros {
 namespace {
@@ -559,6 +561,65 @@ TEST_F(MacroParserTest, ParseModule_OptionExplicit_DeclaredNamesAccepted) {
       "End Function\n",
       "module1");
   EXPECT_EQ(m.procedures.size(), 1u);
+}
+
+// `x = <first><link><link>…` with `links` links, in a Sub.
+std::string Chain(std::string_view first, std::string_view link, int links) {
+  std::string text = "Sub A()\nx = " + std::string(first);
+  for (int i = 0; i < links; ++i) text += link;
+  return text + "\nEnd Sub";
+}
+
+// Long chains once overflowed the stack (in the parser's tree, its destructor
+// and the interpreter): a chain is bounded like the nesting, and the partial
+// tree of a refused one goes without recursion.
+TEST_F(MacroParserTest, ParseModule_LongChains_RefusedWhereTheyPassTheBound) {
+  struct Case {
+    std::string_view first;
+    std::string_view link;
+    int at_bound;    // links
+    int32_t column;  // of the first link beyond the bound
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1", " & 1", 255, 1027,
+       "too many operators in a row (at most 255)"},
+      {"1", " + 1", 255, 1027,
+       "too many operators in a row (at most 255)"},
+      {"1", " = 1", 255, 1027,
+       "too many operators in a row (at most 255)"},
+      {"1", " And 1", 255, 1537,
+       "too many operators in a row (at most 255)"},
+      {"Range(\"A1\")", ".Cells", 256, 1552,
+       "too many members in a row (at most 256)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    EXPECT_NO_THROW(ParseModule(Chain(c.first, c.link, c.at_bound), "m"));
+    for (int links : {c.at_bound + 1, 40'000}) {
+      try {
+        ParseModule(Chain(c.first, c.link, links), "m");
+        ADD_FAILURE() << links << " links parsed";
+      } catch (const SyntaxError& e) {
+        EXPECT_EQ(e.message(), c.message);
+        EXPECT_EQ(e.position(), (Position{2, c.column}))
+            << e.position().line << ":" << e.position().column;
+      }
+    }
+  }
+}
+
+TEST(MacroTreeTest, Destructor_ChainOfAMillionNodes_DoesNotRecurse) {
+  auto chain = std::make_unique<Expr>();
+  for (int i = 0; i < 1'000'000; ++i) {
+    auto e = std::make_unique<Expr>();
+    e->kind = i % 2 ? ExprKind::kBinary : ExprKind::kMember;
+    (i % 2 ? e->left : e->object) = std::move(chain);
+    if (i % 3 == 0) e->args.push_back({"", std::make_unique<Expr>()});
+    chain = std::move(e);
+  }
+  chain.reset();
+  SUCCEED();
 }
 
 }  // namespace
