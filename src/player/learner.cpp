@@ -119,27 +119,40 @@ std::string Join(const std::vector<std::string>& words, size_t first) {
   return text;
 }
 
-// The modules of `book` with `code` as the module that receives recorded
-// macros.
-void StoreRecordedModule(sim::excel::SimWorkbook& book,
-                         const std::string& module_name,
-                         const std::string& code) {
+// Changes the macro modules of `book` as `edit` does to the list.
+void EditModules(
+    sim::excel::SimWorkbook& book,
+    const std::function<void(std::vector<sim::excel::MacroModule>&)>& edit) {
   sim::excel::WorkbookData data = book.ToData();
-  bool stored = false;
-  for (sim::excel::MacroModule& m : data.modules) {
-    if (macros::SameName(m.name, module_name)) {
-      m.code = code;
-      stored = true;
-    }
-  }
-  if (!stored) data.modules.push_back({module_name, code});
+  edit(data.modules);
   // The simulated workbook offers no member that edits its macro modules, so
-  // its other contents are handed back unchanged around the new module: no
+  // its other contents are handed back unchanged around the modules: no
   // sheet and no property is passed, and the active sheet stays the same.
   data.sheets.clear();
   data.custom_properties.clear();
   book.Load(std::move(data));
   book.Touch();
+}
+
+sim::excel::MacroModule* FindModule(
+    std::vector<sim::excel::MacroModule>& modules, const std::string& name) {
+  for (sim::excel::MacroModule& m : modules)
+    if (macros::SameName(m.name, name)) return &m;
+  return nullptr;
+}
+
+// The modules of `book` with `code` as the module that receives recorded
+// macros.
+void StoreRecordedModule(sim::excel::SimWorkbook& book,
+                         const std::string& module_name,
+                         const std::string& code) {
+  EditModules(book, [&](std::vector<sim::excel::MacroModule>& modules) {
+    if (sim::excel::MacroModule* m = FindModule(modules, module_name)) {
+      m->code = code;
+    } else {
+      modules.push_back({module_name, code});
+    }
+  });
 }
 
 }  // namespace
@@ -178,8 +191,9 @@ const std::vector<UiAction>& UiActions() {
       {"message", "<title> <text>",
        "opens a message box over the front dialog box (or the window)"},
       {"balloon", "<text>", "shows the assistant's balloon"},
-      {"record", "[<macro name>]",
-       "starts the macro recorder; it stores into the active workbook"},
+      {"record", "[<macro name> [<module>]]",
+       "starts the macro recorder; it stores into the active workbook, in "
+       "module Module1 unless told"},
       {"stop-recording", "", "presses the recorder's stop button"},
       {"edit-cell", "",
        "starts typing into the active cell (the application stops answering "
@@ -194,6 +208,10 @@ const std::vector<UiAction>& UiActions() {
       {"restore-window", "", "shows the spreadsheet's main window again"},
       {"close-window", "",
        "closes the spreadsheet's main window, which quits it"},
+      {"add-module", "<module>",
+       "inserts an empty macro module into the active workbook"},
+      {"rename-module", "<module> <new name>",
+       "renames a macro module of the active workbook"},
       {"word-open", "<file>",
        "opens a file of the learner folder in the word processor"},
       {"word-quit", "", "quits the word processor"},
@@ -244,13 +262,14 @@ void Learner::StartRecording(const std::vector<std::string>& args) {
   std::shared_ptr<sim::excel::SimWorkbook> book = app->active_workbook();
   if (!book) throw StepError("no workbook is open to record into");
   const std::string name = args.empty() ? kDefaultMacroName : args[0];
+  const std::string module_name = args.size() > 1 ? args[1] : kRecordedModule;
   app->StartRecording(name, book);
   auto recording = std::make_shared<Recording>();
   recording->book = book;
-  recording->module_name = kRecordedModule;
+  recording->module_name = module_name;
   recording->macro_name = name;
   for (const sim::excel::MacroModule& m : book->ToData().modules) {
-    if (macros::SameName(m.name, kRecordedModule)) {
+    if (macros::SameName(m.name, module_name)) {
       recording->module_name = m.name;
       recording->code_before = m.code;
     }
@@ -259,6 +278,33 @@ void Learner::StartRecording(const std::vector<std::string>& args) {
   // while it is still being recorded.
   recording->Store();
   recording_ = std::move(recording);
+}
+
+// What the learner does to the modules in the macro editor: `add-module
+// <name>` or `rename-module <name> <new name>`.
+void Learner::EditModule(const std::string& action,
+                         const std::vector<std::string>& args) {
+  std::shared_ptr<sim::excel::SimWorkbook> book =
+      RequireExcel()->active_workbook();
+  if (!book) throw StepError("no workbook is open");
+  const std::string& name = args[0];
+  const std::string& new_name = args.back();
+  EditModules(*book, [&](std::vector<sim::excel::MacroModule>& modules) {
+    sim::excel::MacroModule* module = FindModule(modules, name);
+    if (action == "add-module") {
+      if (module) throw StepError("the workbook already has a module " + name);
+      return modules.push_back({name, ""});
+    }
+    if (!module) throw StepError("the workbook has no module " + name);
+    const sim::excel::MacroModule* clash = FindModule(modules, new_name);
+    if (clash && clash != module)
+      throw StepError("the workbook already has a module " + new_name);
+    module->name = new_name;
+  });
+  // A recording goes on in its module under the new name.
+  if (recording_ && recording_->book.lock() == book &&
+      macros::SameName(recording_->module_name, name))
+    recording_->module_name = new_name;
 }
 
 void Learner::Act(const std::string& name,
@@ -287,7 +333,7 @@ void Learner::Act(const std::string& name,
     expect_args(1, SIZE_MAX);
     sim::windows::ShowAssistantBalloon(windows, main_window(), Join(args, 0));
   } else if (name == "record") {
-    expect_args(0, 1);
+    expect_args(0, 2);
     StartRecording(args);
   } else if (name == "stop-recording") {
     expect_args(0, 0);
@@ -321,6 +367,12 @@ void Learner::Act(const std::string& name,
   } else if (name == "close-window") {
     expect_args(0, 0);
     windows.SendMessageA(main_window(), win32::WM_CLOSE, 0, 0);
+  } else if (name == "add-module") {
+    expect_args(1, 1);
+    EditModule(name, args);
+  } else if (name == "rename-module") {
+    expect_args(2, 2);
+    EditModule(name, args);
   } else if (name == "word-open") {
     expect_args(1, 1);
     sim::ObjectTable& objects = session_.desktop().objects();

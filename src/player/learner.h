@@ -69,6 +69,8 @@ class Learner {
 
   std::shared_ptr<sim::excel::SimApplication> RequireExcel();
   void StartRecording(const std::vector<std::string>& args);
+  void EditModule(const std::string& action,
+                  const std::vector<std::string>& args);
   void Record(const std::string& statements);
 
   Session& session_;

@@ -121,6 +121,35 @@ TEST_F(PlayerLearnerTest, Record_StoppedOtherwise_RecordsNoMore) {
             "Sub Macro1()\n    Range(\"A1\").Value = 1\nEnd Sub\n");
 }
 
+TEST_F(PlayerLearnerTest, Modules_RecordedIntoAddedAndRenamed) {
+  learner_.Act("record", {"AEffacer", "Module2"});
+  learner_.Run("Range(\"E11\").ClearContents");
+  learner_.Act("stop-recording", {});
+  EXPECT_EQ(ModuleCode("Facture.xls", "Module2"),
+            "Sub AEffacer()\n    Range(\"E11\").ClearContents\nEnd Sub\n");
+  EXPECT_EQ(ModuleCode("Facture.xls", "Module1"), "");
+
+  learner_.Act("add-module", {"Module1"});
+  // A name taken, in any letter case, is refused and nothing changes.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add-module", "module2"},
+        {"rename-module", "Module1", "MODULE2"}}) {
+    SCOPED_TRACE(args[1]);
+    try {
+      learner_.Act(args[0], {args.begin() + 1, args.end()});
+      ADD_FAILURE() << "acted";
+    } catch (const StepError& e) {
+      EXPECT_EQ(e.what(), "the workbook already has a module " + args.back());
+    }
+  }
+  learner_.Act("rename-module", {"module2", "Outils"});
+  EXPECT_EQ(ModuleCode("Facture.xls", "Module2"), "");
+  EXPECT_EQ(ModuleCode("Facture.xls", "Outils"),
+            "Sub AEffacer()\n    Range(\"E11\").ClearContents\nEnd Sub\n");
+  Excel()->Run("'Facture.xls'!Outils.AEffacer");
+  EXPECT_EQ(Text("ActiveWorkbook.Sheets.Count"), "3");
+}
+
 TEST_F(PlayerLearnerTest, Act_WindowsOfTheUserInterface) {
   sim::windows::WindowManager& windows = session_.desktop().windows();
   learner_.Act("dialog", {"Format", "de", "cellule"});
@@ -181,7 +210,11 @@ TEST_F(PlayerLearnerTest, Act_BadStep_StepError) {
       {"jump", {}, "unknown action 'jump'"},
       {"dialog", {}, "wrong number of arguments for dialog"},
       {"hang", {"now"}, "wrong number of arguments for hang"},
-      {"record", {"a", "b"}, "wrong number of arguments for record"},
+      {"record", {"a", "b", "c"}, "wrong number of arguments for record"},
+      {"rename-module", {"Module9", "Outils"},
+       "the workbook has no module Module9"},
+      {"rename-module", {"Module1"},
+       "wrong number of arguments for rename-module"},
       {"stop-recording", {}, "the recorder is not running"},
       {"word-quit", {}, "the word processor is not running"},
   };
