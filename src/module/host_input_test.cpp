@@ -131,9 +131,10 @@ TEST_F(HostInputTest, SourceFilesReadOnly_ExerciseRunsAndLeavesNothing) {
 }
 
 // The folder is joined to the file names as it is given: a text that does not
-// end with the separator names files beside the folder, and an empty text
-// names files in the current folder of the host's process. Those files are
-// the learner's and must stay. The number is stored all the same; a number
+// end with the separator names files beside the folder, an empty text names
+// files in the current folder of the host's process, and a relative folder
+// names other files for the spreadsheet (its own current folder) than for the
+// module (the host's). Those files are the learner's and must stay. The number is stored all the same; a number
 // without a class has no files to protect and fails in the cleanup.
 TEST_F(HostInputTest,
        LearnerFolderNotEndingWithSeparator_ClearErrorNothingTouched) {
@@ -142,6 +143,8 @@ TEST_F(HostInputTest,
   fs::create_directories(beside);
   fs::create_directories(current);
   host_.LayExercise(kQuestion, beside + "/");
+  fs::create_directories(current + "Exercice/");
+  host_.LayExercise(kQuestion, current + "Exercice/");
   WriteFile(beside + "Facture.xls", "a workbook of the learner's own");
   WriteFile(current + "Facture.xls", "another workbook of the learner's own");
   const fs::path was = fs::current_path();
@@ -155,6 +158,10 @@ TEST_F(HostInputTest,
       {beside, kQuestion,
        Through(Error::PathNotFound(), {{"Module", "InitQuestion"}})},
       {"", kQuestion,
+       Through(Error::PathNotFound(), {{"Module", "InitQuestion"}})},
+      {"Exercice/", kQuestion,
+       Through(Error::PathNotFound(), {{"Module", "InitQuestion"}})},
+      {"./Exercice/", kQuestion,
        Through(Error::PathNotFound(), {{"Module", "InitQuestion"}})},
       {beside, 800, Through(Error::ObjectNotSet(), {kNettoyage})},
   };

@@ -1,5 +1,7 @@
 #include "module/module.h"
 
+#include <cctype>
+#include <string>
 #include <utility>
 
 #include "application/acquisition.h"
@@ -33,6 +35,23 @@ constexpr std::string_view kDossierModeles = "KAP Modèles";
 
 // The question whose comments must show while it runs.
 constexpr int32_t kQuestionCommentaire = 809;
+
+// Whether `folder` is a learner folder whose files mean the same to the module
+// and to the spreadsheet: a full path (the spreadsheet resolves a relative one
+// against its own current folder, the module's file functions against the
+// host process's) ending with a separator (file names are appended to it).
+// On Windows a full path starts with a drive letter and its root, or is a
+// network path; elsewhere it starts with the separator.
+bool IsLearnerFolder(win32::FileSystem& files, const std::string& folder) {
+  if (folder.empty() || !files.IsSeparator(folder.back())) return false;
+  if (files.Separator() != '\\') return files.IsSeparator(folder.front());
+  const bool drive = folder.size() >= 3 &&
+                     std::isalpha(static_cast<unsigned char>(folder[0])) &&
+                     folder[1] == ':' && files.IsSeparator(folder[2]);
+  const bool network = folder.size() >= 2 && files.IsSeparator(folder[0]) &&
+                       files.IsSeparator(folder[1]);
+  return drive || network;
+}
 
 // The reference as the module holds it: an object that is not the spreadsheet
 // application is a type mismatch, as assigning it to a typed reference is.
@@ -312,11 +331,12 @@ void Module::CreeQuestion(int32_t ilQuestion, const std::string& path_dossier) {
   }
   // File names are appended to the learner folder as they stand: a folder
   // without its trailing separator would make the cleanup delete files beside
-  // it (or, empty, in the process's current folder). Such a folder is refused
-  // before the question exists whose files the cleanup would remove. A number
-  // without a class has no files, and fails in the cleanup as before.
-  if (path_dossier.empty() ||
-      !platform_.files.IsSeparator(path_dossier.back())) {
+  // it (or, empty, in the process's current folder), and a relative one would
+  // have the spreadsheet open files of its own current folder while the
+  // cleanup removes those of the host's. Such a folder is refused before the
+  // question exists whose files the cleanup would remove. A number without a
+  // class has no files, and fails in the cleanup as before.
+  if (!IsLearnerFolder(platform_.files, path_dossier)) {
     throw automation::Error::PathNotFound();
   }
   state_.moQuestion = create_question_(ilQuestion);
