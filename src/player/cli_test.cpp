@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "player/console.h"
 #include "sim/desktop/desktop.h"
 #include "sim/files/temp_folder.h"
 
@@ -21,14 +22,16 @@ struct Outcome {
   std::string out;  // standard output and standard error, in that order
 };
 
-// Runs `k57260 <args>` with its standard input closed; `temp`, when given, is
-// its temporary folder.
-Outcome K57260(const std::string& args, const std::string& temp = "") {
+// Runs `k57260 <args>` with its standard input read from `input` (by default
+// closed); `temp`, when given, is its temporary folder.
+Outcome K57260(const std::string& args, const std::string& temp = "",
+               const std::string& input = "/dev/null") {
   sim::files::TempFolder folder("k57260-cli-");
   const std::string err = folder.path() + "err";
   const std::string command =
       (temp.empty() ? "" : "TMPDIR='" + temp + "' ") + "'" +
-      sim::BinaryFolder() + "k57260' " + args + " </dev/null 2>'" + err + "'";
+      sim::BinaryFolder() + "k57260' " + args + " <'" + input + "' 2>'" + err +
+      "'";
   Outcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return outcome;
@@ -97,6 +100,10 @@ TEST(PlayerCliTest, Subcommands_ExitStatus) {
       {"list", 0, "801  Question0801  05726801.xls -> Facture.xls, "},
       {"list --json", 0, "[{\"number\":801,\"class\":\"Question0801\""},
       {"run --help", 0, "Play scenario files"},
+      // Read until the memory ran out.
+      {"run /dev/zero", 1,
+       "FAILED  /dev/zero:0: larger than a scenario file may be (1048576 "
+       "bytes)\n0 passed, 1 failed\n"},
       {"run /no/such/k57260/path", 2,
        "k57260: /no/such/k57260/path: no such file or folder"},
       {"run", 2, "FILES is required"},
@@ -126,6 +133,20 @@ TEST(PlayerCliTest, Play_InputNotATerminal_QuitsAtItsEnd) {
 // A start that fails (no such question, a source file that cannot be laid)
 // is told, the session goes on to the end of the input, and the exit status
 // says it failed.
+// A line without bound was kept whole in memory, however long it went on.
+TEST(PlayerCliTest, Play_LineLongerThanTheBound_RefusedAndTheSessionGoesOn) {
+  sim::files::TempFolder folder("k57260-cli-input-");
+  const std::string input = folder.path() + "input";
+  std::ofstream(input) << "? 1" << std::string(kMaxLineBytes, ' ')
+                       << "\n? 2 + 2\n";
+  const Outcome outcome = K57260("play 809", "", input);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_NE(outcome.out.find("Integer 4\n"), std::string::npos);
+  EXPECT_NE(outcome.out.find("a line longer than 65536 bytes is refused\n"),
+            std::string::npos);
+  EXPECT_EQ(outcome.out.find("Integer 1\n"), std::string::npos);
+}
+
 TEST(PlayerCliTest, Play_StartFails_ExitStatus1AfterTheSession) {
   for (const char* question : {"9999", "804"}) {
     SCOPED_TRACE(question);

@@ -97,8 +97,13 @@ bool Console::Execute(const std::string& raw) {
   if (in_macro_) {
     if (line == "end macro") {
       in_macro_ = false;
-      Guarded([&] { learner_.Run(macro_); });
+      if (!macro_dropped_) Guarded([&] { learner_.Run(macro_); });
+      macro_dropped_ = false;
       macro_.clear();
+    } else if (macro_dropped_) {
+    } else if (macro_.size() + raw.size() + 1 > kMaxScenarioFileBytes) {
+      DropMacro("a macro block longer than " +
+                std::to_string(kMaxScenarioFileBytes) + " bytes is refused");
     } else {
       macro_ += raw + "\n";
     }
@@ -149,6 +154,23 @@ bool Console::Execute(const std::string& raw) {
 
 void Console::EndOfInput() {
   if (running_) Quit();
+}
+
+void Console::LineTooLong() {
+  const std::string refused = "a line longer than " +
+                              std::to_string(kMaxLineBytes) +
+                              " bytes is refused";
+  if (in_macro_) {
+    DropMacro(refused + ", and so is the macro block");
+  } else {
+    err_ << refused << "\n";
+  }
+}
+
+void Console::DropMacro(const std::string& message) {
+  err_ << message << ": the block's lines up to 'end macro' are ignored\n";
+  macro_dropped_ = true;
+  macro_.clear();
 }
 
 void Console::Help() {

@@ -6,6 +6,7 @@
 #ifndef K57260_PLAYER_CONSOLE_H_
 #define K57260_PLAYER_CONSOLE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -20,6 +21,11 @@ namespace k57260::player {
 // breaks visible, description, one per line.
 std::string ShowError(const automation::Error& error);
 
+// The most one input line may hold. A line is read whole before anything is
+// done with it, so that a bound keeps endless input (a stream without line
+// breaks) from exhausting the memory.
+inline constexpr size_t kMaxLineBytes = size_t{64} << 10;
+
 class Console {
  public:
   // Results go to `out`, messages and errors to `err`; with `json`, results are
@@ -33,6 +39,9 @@ class Console {
   bool Execute(const std::string& line);
   // The input ended: the host quits as if asked.
   void EndOfInput();
+  // The reader dropped a line longer than kMaxLineBytes: it is refused, and so
+  // is the macro block it is part of.
+  void LineTooLong();
   // What to prompt with: the question's number, or the macro block's marker.
   std::string Prompt() const;
   bool running() const { return running_; }
@@ -49,6 +58,9 @@ class Console {
   template <class F>
   bool Guarded(F&& step);
   void Report(const automation::Error& error);
+  // Refuses the macro block being typed, with `message`: the rest of its lines
+  // are read to its end and ignored.
+  void DropMacro(const std::string& message);
 
   Session& session_;
   Learner learner_;
@@ -57,6 +69,7 @@ class Console {
   bool json_;
   bool running_ = true;
   bool in_macro_ = false;
+  bool macro_dropped_ = false;
   std::string macro_;
 };
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "player/scenario.h"
 #include "sim/files/temp_folder.h"
 
 namespace k57260::player {
@@ -168,6 +169,34 @@ TEST_F(PlayerConsoleTest, Files_LearnerFolderGone_ToldAndTheSessionGoesOn) {
       << err_.str();
   EXPECT_TRUE(console.Execute("? 1 + 1"));
   EXPECT_NE(out_.str().find("Integer 2\n"), std::string::npos) << out_.str();
+}
+
+// Input is bounded, a line by the reader (which tells the console), a macro
+// block by the console: endless input would exhaust the memory.
+TEST_F(PlayerConsoleTest, LongInput_RefusedAndTheSessionGoesOn) {
+  Console console(session_, out_, err_, false);
+  ASSERT_TRUE(console.Start(809));
+  console.LineTooLong();
+  console.Execute("macro");
+  console.Execute("Range(\"Z98\").Value = 1");
+  console.LineTooLong();
+  console.Execute("Range(\"Z99\").Value = 2");  // ignored, as the whole block
+  console.Execute("end macro");
+  console.Execute("? Range(\"Z98\").Value & Range(\"Z99\").Value & \"|\"");
+  console.Execute("macro");
+  const std::string line(kMaxLineBytes - 1, ' ');
+  for (size_t i = 0; i <= kMaxScenarioFileBytes / kMaxLineBytes; ++i)
+    console.Execute(line);
+  console.Execute("end macro");
+  EXPECT_TRUE(console.Execute("? 5"));
+  EXPECT_EQ(err_.str(),
+            "a line longer than 65536 bytes is refused\n"
+            "a line longer than 65536 bytes is refused, and so is the macro "
+            "block: the block's lines up to 'end macro' are ignored\n"
+            "a macro block longer than 1048576 bytes is refused: the block's "
+            "lines up to 'end macro' are ignored\n");
+  EXPECT_NE(out_.str().find("\"|\"\nInteger 5\n"), std::string::npos)
+      << out_.str();
 }
 
 TEST_F(PlayerConsoleTest, EndOfInput_QuitsAsTheHostDoes) {

@@ -5,10 +5,12 @@
 #include <readline/readline.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/error.h"
@@ -60,6 +62,27 @@ int RunList(bool json) {
   return kSuccess;
 }
 
+// Readline keeps a line in memory until its end, however long it goes on: the
+// bytes of one line are counted as readline takes them, and beyond
+// player::kMaxLineBytes the rest of the line is read and dropped, the line ends
+// there and is refused.
+struct LineBound {
+  size_t length = 0;
+  bool too_long = false;
+} line_bound;
+
+int BoundedGetc(FILE* stream) {
+  int c = rl_getc(stream);
+  auto at_end = [](int c) { return c == '\n' || c == '\r' || c == EOF; };
+  if (!at_end(c) && ++line_bound.length > player::kMaxLineBytes) {
+    while (!at_end(c)) c = rl_getc(stream);
+    line_bound.too_long = true;
+    c = '\n';
+  }
+  if (at_end(c)) line_bound.length = 0;
+  return c;
+}
+
 // `k57260 play N`: the learner's lines from the terminal, with line editing
 // and history.
 int RunPlay(int32_t question, const std::string& learner,
@@ -70,6 +93,10 @@ int RunPlay(int32_t question, const std::string& learner,
   // the person can look and try another question, but it ends as a failure.
   const bool started = console.Start(question);
   using_history();
+  // The history is bounded as the lines are: a long piped session keeps only
+  // its last lines.
+  stifle_history(1000);
+  rl_getc_function = BoundedGetc;
   while (console.running()) {
     std::cout.flush();
     const std::string prompt = json ? "" : console.Prompt();
@@ -78,6 +105,10 @@ int RunPlay(int32_t question, const std::string& learner,
     if (!line) {
       console.EndOfInput();
       break;
+    }
+    if (std::exchange(line_bound.too_long, false)) {
+      console.LineTooLong();
+      continue;
     }
     if (*line.get() != '\0') add_history(line.get());
     console.Execute(line.get());

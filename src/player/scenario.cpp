@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -553,8 +552,17 @@ std::vector<Scenario> ParseScenarios(std::string_view text,
 std::vector<Scenario> ReadScenarioFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScenarioSyntaxError(path, 0, 0, "cannot be read");
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  // One byte more than the bound tells a file that is too large, however long
+  // it goes on (/dev/zero).
+  std::string text(kMaxScenarioFileBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (in.bad()) throw ScenarioSyntaxError(path, 0, 0, "cannot be read");
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxScenarioFileBytes)
+    throw ScenarioSyntaxError(path, 0, 0,
+                              "larger than a scenario file may be (" +
+                                  std::to_string(kMaxScenarioFileBytes) +
+                                  " bytes)");
   return ParseScenarios(text, path);
 }
 

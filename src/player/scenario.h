@@ -150,8 +150,13 @@ class ScenarioSyntaxError : public std::runtime_error {
 std::vector<Scenario> ParseScenarios(std::string_view text,
                                      std::string_view file);
 
+// The most a scenario file may hold, and so a macro block of `play`: far more
+// than any scenario needs, little enough that a file read by mistake (a device,
+// a disk image) cannot exhaust the memory.
+inline constexpr size_t kMaxScenarioFileBytes = size_t{1} << 20;
+
 // Reads and parses a file. Raises ScenarioSyntaxError, also for a file that
-// cannot be read (line 0).
+// cannot be read or holds more than kMaxScenarioFileBytes (line 0).
 std::vector<Scenario> ReadScenarioFile(const std::string& path);
 
 // `text` as a quoted string of scenario files: in double quotes, with \n, \r,

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "sim/files/temp_folder.h"
 
 namespace k57260::player {
 namespace {
@@ -293,6 +296,32 @@ TEST(PlayerScenarioParserTest, BadText_FaultNamesFileLineAndWhat) {
       ADD_FAILURE() << "parsed";
     } catch (const ScenarioSyntaxError& e) {
       EXPECT_EQ(e.what(), c.what);
+    }
+  }
+}
+
+// A file without bound, /dev/zero for one, was read until memory ran out.
+TEST(PlayerScenarioParserTest, ReadScenarioFile_LargerThanTheBound_Refused) {
+  sim::files::TempFolder folder("k57260-scenario-size-");
+  const std::string steps = "scenario a\ninit 804\n";
+  const std::string at_bound =
+      folder.path() + "at-bound.scenario";  // the steps, then a long comment
+  std::ofstream(at_bound) << steps
+                          << std::string(kMaxScenarioFileBytes - steps.size(),
+                                         '#');
+  EXPECT_EQ(ReadScenarioFile(at_bound).size(), 1u);
+  const std::string beyond = folder.path() + "beyond.scenario";
+  std::ofstream(beyond) << steps
+                        << std::string(kMaxScenarioFileBytes - steps.size() + 1,
+                                       '#');
+  for (const std::string& path : {beyond, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    try {
+      ReadScenarioFile(path);
+      ADD_FAILURE() << "read";
+    } catch (const ScenarioSyntaxError& e) {
+      EXPECT_EQ(e.what(),
+                path + ":0: larger than a scenario file may be (1048576 bytes)");
     }
   }
 }
