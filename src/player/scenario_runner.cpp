@@ -93,9 +93,6 @@ bool WaitsForInit(const Step& step) {
   return setup && setup->kind == SetupStep::Kind::kTemplates;
 }
 
-// The exercises' folder under the templates path, as the module names it.
-constexpr char kTemplatesFolder[] = "KAP Modèles";
-
 class ScenarioRun {
  public:
   ScenarioRun(const Scenario& scenario, const RunOptions& options)
@@ -176,6 +173,8 @@ class ScenarioRun {
       }
       session_.InitQuestion(init->question, init->fresh, TypedFolder(*init));
     } else if (std::holds_alternative<SetupStep>(step.body)) {
+      // The one thing the host arranges that acts: the others wait or are
+      // made with the desktop.
       session_.StartSpreadsheet(std::get<SetupStep>(step.body).flag);
     } else if (const auto* host = std::get_if<HostStep>(&step.body)) {
       switch (host->call) {
@@ -220,12 +219,9 @@ class ScenarioRun {
     return std::nullopt;
   }
 
-  std::string TemplatesFolder() {
-    return session_.desktop().TemplatesPath() + kTemplatesFolder;
-  }
-
   void ApplyTemplatesChange(const std::string& change) {
-    const std::string folder = TemplatesFolder();
+    std::string folder = session_.TemplatesFolder();
+    folder.pop_back();  // the folder itself, or a file in its place
     if (change != "present") fs::remove_all(folder);
     if (change == "present") fs::create_directories(folder);
     // A file in the folder's place: no folder can be made there.
@@ -376,7 +372,7 @@ class ScenarioRun {
         return;
       }
       case ExpectStep::Kind::kTemplates: {
-        const bool present = fs::is_directory(TemplatesFolder());
+        const bool present = fs::is_directory(session_.TemplatesFolder());
         if (present != e.flag)
           Differ(std::string("the templates folder is ") +
                  (present ? "present" : "missing") + ", expected " +

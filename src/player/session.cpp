@@ -18,9 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The exercises' folder under the templates path, as the module names it.
-constexpr char kTemplatesFolder[] = "KAP Modèles";
-
 std::string MakeLearnerFolder(const std::string& asked,
                               std::optional<sim::files::TempFolder>& own) {
   if (!asked.empty()) {
@@ -108,12 +105,15 @@ void Session::LayFiles(int32_t number) {
     }
     // A template goes where the module looks for it: the exercises' folder
     // under the spreadsheet's templates path.
-    const std::string folder =
-        file.Modele ? desktop_.TemplatesPath() + kTemplatesFolder + "/"
-                    : learner_folder_;
+    const std::string folder = file.Modele ? TemplatesFolder() : learner_folder_;
     fs::create_directories(folder);
     CopyReplacing(from, folder + file.NomSource);
   }
+}
+
+std::string Session::TemplatesFolder() {
+  // As the module names it.
+  return desktop_.TemplatesPath() + "KAP Modèles/";
 }
 
 host::AbstractModule& Session::module() {

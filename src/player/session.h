@@ -59,6 +59,9 @@ class Session {
   // The learner folder, ending with the separator.
   const std::string& LearnerFolder() const { return learner_folder_; }
   const std::string& CourseFolder() const { return course_folder_; }
+  // The exercises' folder under the spreadsheet's templates path, where the
+  // module looks for templates, ending with the separator.
+  std::string TemplatesFolder();
   sim::Desktop& desktop() { return desktop_; }
   win32::Platform& platform() { return platform_; }
 
