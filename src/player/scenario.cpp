@@ -202,7 +202,6 @@ class Parser {
         "<course file>]'";
     ExpectCount(args, 2, 4, usage);
     FolderStep step;
-    step.file = args[1].text;
     const std::string& kind = args[0].text;
     if (kind == "missing" || kind == "read-only") {
       ExpectCount(args, 2, 2, usage);
@@ -213,13 +212,27 @@ class Parser {
       if (args.size() > 2) {
         if (args.size() != 4 || args[2].text != "from")
           Fail("expected " + usage);
-        step.from = args[3].text;
+        step.from = EntryName(args[3], "one file name of the course folder");
       }
     } else {
       Fail("unknown folder change '" + kind + "' (expected " + usage + ")",
            args[0].column);
     }
+    step.file = EntryName(args[1], "one file name of the learner folder");
     return step;
+  }
+
+  // A name that stays inside the folder it is joined to: no separator, no
+  // drive, neither `.` nor `..`. Else `folder missing ../x` would delete a file
+  // elsewhere, and `folder leftover` overwrite one.
+  const std::string& EntryName(const Token& token,
+                               const std::string& what) const {
+    const std::string& name = token.text;
+    constexpr std::string_view kOutside("/\\:\0", 4);
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(kOutside) != std::string::npos)
+      Fail("'" + name + "' is not " + what, token.column);
+    return name;
   }
 
   std::optional<int32_t> Number(const Token& token) const {
@@ -300,13 +313,9 @@ class Parser {
   // One folder name, so that the learner folder stays inside the scenario's.
   SetupStep ParseLearnerFolder(const std::vector<Token>& args) const {
     ExpectCount(args, 1, 1, "'learner-folder <folder name>'");
-    const std::string& name = args[0].text;
-    if (name.empty() || name == "." || name == ".." ||
-        name.find_first_of("/\\") != std::string::npos)
-      Fail("'" + name + "' is not one folder name", args[0].column);
     SetupStep step;
     step.kind = SetupStep::Kind::kLearnerFolder;
-    step.text = name;
+    step.text = EntryName(args[0], "one folder name");
     return step;
   }
 

@@ -238,6 +238,22 @@ TEST(PlayerScenarioParserTest, BadText_FaultNamesFileLineAndWhat) {
        "t:2:8: unknown folder change 'gone' (expected 'folder "
        "missing|read-only <file>' or 'folder leftover <file> [from <course "
        "file>]')"},
+      // Names that led out of the learner folder (and of the course folder).
+      {"scenario a\nfolder missing ../victim/del.txt\n",
+       "t:2:16: '../victim/del.txt' is not one file name of the learner "
+       "folder"},
+      {"scenario a\nfolder read-only /etc/passwd\n",
+       "t:2:18: '/etc/passwd' is not one file name of the learner folder"},
+      {"scenario a\nfolder leftover ..\n",
+       "t:2:17: '..' is not one file name of the learner folder"},
+      {"scenario a\nfolder leftover sub\\x.xls\n",
+       "t:2:17: 'sub\\x.xls' is not one file name of the learner folder"},
+      {"scenario a\nfolder missing \"\"\n",
+       "t:2:16: '' is not one file name of the learner folder"},
+      {"scenario a\nfolder leftover C:x.xls\n",
+       "t:2:17: 'C:x.xls' is not one file name of the learner folder"},
+      {"scenario a\nfolder leftover x.xls from ../../secret.xls\n",
+       "t:2:28: '../../secret.xls' is not one file name of the course folder"},
       {"scenario a\nfolder missing a b\n",
        "t:2: expected 'folder missing|read-only <file>' or 'folder leftover "
        "<file> [from <course file>]'"},
