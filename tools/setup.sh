@@ -12,5 +12,5 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
-# pugixml's own source, for the builds that compile it.
+# pugixml's own source: every build compiles it (cmake/pugixml.cmake).
 bash "$(dirname "$0")/fetch-pugixml.sh"
