@@ -5,6 +5,10 @@
 # same source. Every project of the tree takes the target from here.
 set(K57260_PUGIXML_DIR ${CMAKE_CURRENT_LIST_DIR}/../.deps/pugixml)
 if(NOT EXISTS ${K57260_PUGIXML_DIR}/pugixml.cpp)
+  # A checkout that has not run setup.sh since pugixml was compiled in.
+  execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../tools/fetch-pugixml.sh)
+endif()
+if(NOT EXISTS ${K57260_PUGIXML_DIR}/pugixml.cpp)
   message(FATAL_ERROR "pugixml's source is missing in ${K57260_PUGIXML_DIR}: run tools/setup.sh")
 endif()
 add_library(pugixml INTERFACE)
