@@ -182,18 +182,85 @@ Int ToWhole(const Variant& v) {
   return static_cast<Int>(rounded);
 }
 
+// A number in decimal: digits d1 d2 ... meaning d1.d2... times 10^exponent.
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+
+// `value` (not zero) rounded to `precision` significant digits, a half rounded
+// away from zero on the exact binary value, trailing zeros dropped. The run time
+// prints numbers so: 1000000000000005 prints as 1.00000000000001E+15, where
+// to_chars alone would round the half to even.
+Decimal RoundToDigits(double value, int precision) {
+  // The exact decimal expansion of any double has at most 767 significant
+  // digits.
+  std::array<char, 800> buffer;
+  auto scientific = [&](int digits_after_point) {
+    auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                      std::chars_format::scientific, digits_after_point);
+    if (ec != std::errc()) throw InternalError("number too long to format");
+    return std::string_view(buffer.data(), end - buffer.data());
+  };
+  // One digit more than kept, itself rounded: it decides, unless it is a 5,
+  // which may be a rounded 4 or exactly half; then the exact expansion decides.
+  std::string_view text = scientific(precision);
+  size_t e = text.find('e');
+  if (text[e - 1] == '5') {
+    text = scientific(766);
+    e = text.find('e');
+  }
+  Decimal d;
+  d.negative = text[0] == '-';
+  for (char c : text.substr(0, e)) {
+    if (IsDigit(c)) d.digits += c;
+  }
+  std::string_view exponent = text.substr(e + 1);
+  if (exponent[0] == '+') exponent.remove_prefix(1);
+  std::from_chars(exponent.data(), exponent.data() + exponent.size(),
+                  d.exponent);
+  const bool up = d.digits[precision] >= '5';
+  d.digits.resize(precision);
+  if (up) {
+    size_t i = d.digits.size();
+    while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
+    if (i > 0) {
+      ++d.digits[i - 1];
+    } else {  // 9.99 became 10.0
+      d.digits.insert(0, "1");
+      d.digits.pop_back();
+      ++d.exponent;
+    }
+  }
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+
 // Up to `precision` significant digits, an exponent only where the number needs
-// one (below 1E-4 or from 1E+precision on), as the run time prints numbers:
-// 0.5, 5100047195, 1E+20, -1.5E-07.
+// one (below 1E-4 or from 1E+precision on), with a sign and at least two
+// digits, as the run time prints numbers: 0.5, 5100047195, 1E+20, -1.5E-07.
 std::string FormatFloat(double value, int precision) {
   if (value == 0) return "0";  // also for -0
-  std::array<char, 64> buffer;
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                 value, std::chars_format::general, precision);
-  if (ec != std::errc()) throw InternalError("number too long to format");
-  std::string text(buffer.data(), end);
-  for (char& c : text) {
-    if (c == 'e') c = 'E';
+  const Decimal d = RoundToDigits(value, precision);
+  std::string text = d.negative ? "-" : "";
+  const size_t count = d.digits.size();
+  if (d.exponent < -4 || d.exponent >= precision) {
+    text += d.digits[0];
+    if (count > 1) text += "." + d.digits.substr(1);
+    std::string exponent = std::to_string(std::abs(d.exponent));
+    if (exponent.size() < 2) exponent.insert(0, "0");
+    text += (d.exponent < 0 ? "E-" : "E+") + exponent;
+  } else if (d.exponent < 0) {
+    text += "0." + std::string(-d.exponent - 1, '0') + d.digits;
+  } else {
+    const size_t whole = d.exponent + 1;
+    if (count <= whole) {
+      text += d.digits + std::string(whole - count, '0');
+    } else {
+      text += d.digits.substr(0, whole) + "." + d.digits.substr(whole);
+    }
   }
   return text;
 }
@@ -237,6 +304,23 @@ int ThreeWay(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// The macro language's binary comparison, which orders UTF-16 units. UTF-8
+// bytes order code points instead; the two differ only where a character
+// beyond the Basic Multilingual Plane (lead byte F0-F4, a surrogate pair in
+// UTF-16) meets one of U+E000-U+FFFF (lead byte EE or EF), which the pair's
+// first unit, D800-DBFF, sorts before. Other differing bytes are in the same
+// class and compare as they are.
+int CompareBinary(std::string_view a, std::string_view b) {
+  auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  if (ia == a.end()) return ib == b.end() ? 0 : -1;
+  if (ib == b.end()) return 1;
+  auto weight = [](char c) {
+    unsigned byte = static_cast<unsigned char>(c);
+    return byte == 0xEE || byte == 0xEF ? byte + 7 : byte;  // above F4
+  };
+  return ThreeWay(weight(*ia), weight(*ib));
+}
+
 // -1, 0 or 1; nullopt when either side is Null.
 std::optional<int> Compare(const Variant& a, const Variant& b) {
   if (a.IsNull() || b.IsNull()) return std::nullopt;
@@ -248,8 +332,7 @@ std::optional<int> Compare(const Variant& a, const Variant& b) {
   if (ka == Operand::kEmpty) ka = kb;
   if (kb == Operand::kEmpty) kb = ka;
   if (ka == Operand::kString && kb == Operand::kString) {
-    // std::string compares bytes as unsigned char: UTF-8 in code-point order.
-    return ThreeWay(CStr(a), CStr(b));
+    return CompareBinary(CStr(a), CStr(b));
   }
   if (ka == Operand::kNumber && kb == Operand::kNumber) {
     return ThreeWay(NumericValue(a), NumericValue(b));
@@ -506,7 +589,10 @@ Variant Concat(const Variant& a, const Variant& b) {
     if (v.IsError()) throw Error::TypeMismatch();
     return CStr(v);
   };
-  return Variant(text(a) + text(b));
+  // The left operand first, as the macro language evaluates: its error is the
+  // one raised when both sides have none to give.
+  std::string left = text(a);
+  return Variant(left + text(b));
 }
 
 }  // namespace automation

@@ -103,6 +103,15 @@ TEST(VariantTest, CStr_EveryType_VbaText) {
       {0.1 + 0.2, Target::kCStr, "0.3"},
       {2.0 / 3, Target::kCStr, "0.666666666666667"},
       {1E+100, Target::kCStr, "1E+100"},
+      // An exact half of the last digit kept rounds away from zero.
+      {1000000000000005.0, Target::kCStr, "1.00000000000001E+15"},
+      {-100000000000000.5, Target::kCStr, "-100000000000001"},
+      {999999999999998.5, Target::kCStr, "999999999999999"},
+      {10000005.0f, Target::kCStr, "1.000001E+07"},
+      // Just below a half rounds down; the carry moves the exponent.
+      {1.0000000000000049, Target::kCStr, "1"},
+      {0.99999999999999989, Target::kCStr, "1"},
+      {9.9999999999999995E+22, Target::kCStr, "1E+23"},
       {0.1f, Target::kCStr, "0.1"},
       {1.0f / 3, Target::kCStr, "0.3333333"},
       {1234567.0f, Target::kCStr, "1234567"},
@@ -302,6 +311,10 @@ TEST(VariantTest, Compare_TableOfPairs_EveryOperatorAgrees) {
       {"a", "b", -1},
       {"a", "A", 1},
       {"é", "z", 1},
+      // By UTF-16 units: U+1F600 (a surrogate pair) before U+FF21.
+      {"\xF0\x9F\x98\x80", "\xEF\xBC\xA1", -1},
+      {"\xF0\x9F\x98\x80", "\xED\x9F\xBF", 1},  // U+D7FF
+      {"a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x81", -1},
       {"abc", "abd", -1},
       {"abc", "ab", 1},
       {"", "", 0},
@@ -491,6 +504,9 @@ TEST(VariantTest, Concat_MixedOperands_TextOrNull) {
                 {"Case à cocher ", int32_t{1}, "Case à cocher 1"},
                 {ErrorValue{2007}, "x", {}, kMismatch},
                 {"x", AnObject(), {}, kMismatch},
+                // The left operand's error comes first.
+                {AnObject(), Nothing(), {}, kMismatch},
+                {Nothing(), AnObject(), {}, kNotSet},
             });
 }
 
