@@ -531,8 +531,12 @@ int16_t CInt(const Variant& v) { return ToWhole<int16_t>(v); }
 float CSng(const Variant& v) {
   if (v.type() == VarType::kSingle) return v.single();
   double d = NumericValue(v);
-  if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
-    throw Error::Overflow();
+  // A Double rounds to the nearest Single; only one that rounds beyond the
+  // largest Single overflows. Halfway to 2^128 rounds to even, hence beyond.
+  constexpr double kBeyondSingle = 0x1.ffffffp+127;
+  if (!(std::fabs(d) < kBeyondSingle)) throw Error::Overflow();
+  if (std::fabs(d) > std::numeric_limits<float>::max())
+    return std::copysign(std::numeric_limits<float>::max(), d);
   return static_cast<float>(d);
 }
 

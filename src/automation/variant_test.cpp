@@ -9,6 +9,7 @@
 
 #include "automation/error_testing.h"
 #include "automation/object.h"
+#include "automation/variant_testing.h"
 
 namespace automation {
 namespace {
@@ -17,47 +18,6 @@ class Thing : public Object {};
 
 Variant AnObject() { return Variant(std::make_shared<Thing>()); }
 Variant Nothing() { return Variant(std::shared_ptr<Object>()); }
-
-// Runs `f` and checks that it raises the run time's error `number` with its
-// standard text.
-enum class Target { kCStr, kCLng, kCInt, kCSng, kCDbl, kCBool };
-
-std::string_view TargetName(Target t) {
-  switch (t) {
-    case Target::kCStr:
-      return "CStr";
-    case Target::kCLng:
-      return "CLng";
-    case Target::kCInt:
-      return "CInt";
-    case Target::kCSng:
-      return "CSng";
-    case Target::kCDbl:
-      return "CDbl";
-    case Target::kCBool:
-      return "CBool";
-  }
-  return "?";
-}
-
-// The result of a conversion as a Variant of the target's type.
-Variant Convert(Target t, const Variant& v) {
-  switch (t) {
-    case Target::kCStr:
-      return CStr(v);
-    case Target::kCLng:
-      return CLng(v);
-    case Target::kCInt:
-      return CInt(v);
-    case Target::kCSng:
-      return CSng(v);
-    case Target::kCDbl:
-      return CDbl(v);
-    case Target::kCBool:
-      return CBool(v);
-  }
-  return {};
-}
 
 struct ConversionCase {
   Variant input;
@@ -197,6 +157,10 @@ TEST(VariantTest, CSngCDbl_NumbersAndTexts_ValueOrError) {
       {1.5, Target::kCSng, 1.5f},
       {"0.25", Target::kCSng, 0.25f},
       {1E+39, Target::kCSng, {}, kOverflow},
+      // Nearer the largest Single than halfway to 2^128: that Single.
+      {3.40282346638529E+38, Target::kCSng, 3.4028234663852886E+38f},
+      {-3.40282356779733E+38, Target::kCSng, -3.4028234663852886E+38f},
+      {3.4028235677973366E+38, Target::kCSng, {}, kOverflow},
       {-1E+39, Target::kCSng, {}, kOverflow},
       {Variant::Null(), Target::kCSng, {}, kNull},
       {"abc", Target::kCSng, {}, kMismatch},
