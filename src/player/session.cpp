@@ -165,13 +165,16 @@ void Session::Fermer() { module().Fermer(); }
 void Session::Quitter() { module().Quitter(application_, handle_); }
 
 std::shared_ptr<sim::excel::SimApplication> Session::Excel() {
+  std::shared_ptr<sim::excel::SimApplication> first;
   for (const automation::Ref<automation::Object>& object :
        desktop_.objects().Running(::excel::kApplicationClass)) {
     auto app =
         std::dynamic_pointer_cast<sim::excel::SimApplication>(object.shared());
-    if (app) return app;
+    if (!app) continue;
+    if (desktop_.windows().IsWindowVisible(app->main_window())) return app;
+    if (!first) first = app;
   }
-  return nullptr;
+  return first;
 }
 
 }  // namespace k57260::player
