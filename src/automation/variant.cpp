@@ -190,9 +190,9 @@ struct Decimal {
 };
 
 // `value` (not zero) rounded to `precision` significant digits, a half rounded
-// away from zero on the exact binary value, trailing zeros dropped. The run time
-// prints numbers so: 1000000000000005 prints as 1.00000000000001E+15, where
-// to_chars alone would round the half to even.
+// away from zero on the exact binary value, trailing zeros dropped. The run
+// time prints numbers so: 1000000000000005 prints as 1.00000000000001E+15,
+// where to_chars alone would round the half to even.
 Decimal RoundToDigits(double value, int precision) {
   // The exact decimal expansion of any double has at most 767 significant
   // digits.

@@ -1,8 +1,8 @@
 // The run time's Variant conversions and comparisons held against the system's
 // own automation library over generated tables. Where the macro language
-// answers otherwise than the bare system conversion, the tables below state both
-// answers and the reason; docs/platform.md lists the same cases. Every other
-// cell of the tables must agree.
+// answers otherwise than the bare system conversion, the tables below state
+// both answers and the reason; docs/platform.md lists the same cases. Every
+// other cell of the tables must agree.
 //
 // The system is asked in locale 1033 with VARIANT_NOUSEROVERRIDE, so that a
 // machine's own number settings never change its answers: the run time reads
@@ -11,9 +11,9 @@
 // VARIANT_LOCALBOOL (the English words, not the locale's). VarCmp is asked with
 // no flags: letter case counts, as in the macro language's comparisons.
 #include <windows.h>
-#include <oleauto.h>
-
+// oleauto.h needs windows.h before it.
 #include <gtest/gtest.h>
+#include <oleauto.h>
 
 #include <algorithm>
 #include <cmath>
@@ -265,42 +265,148 @@ Outcome SystemConversion(Target t, const Variant& v) {
 // among them as the system prints them.
 std::vector<Variant> Values() {
   std::vector<Variant> values = {
-      Variant(), Variant::Null(), true, false,
+      Variant(),
+      Variant::Null(),
+      true,
+      false,
       // Integers at the limits and just inside.
-      int16_t{0}, int16_t{1}, int16_t{-1}, int16_t{32767}, int16_t{-32768},
-      int32_t{0}, int32_t{32767}, int32_t{32768}, int32_t{-32768},
-      int32_t{-32769}, int32_t{2147483647}, int32_t{-2147483647 - 1},
+      int16_t{0},
+      int16_t{1},
+      int16_t{-1},
+      int16_t{32767},
+      int16_t{-32768},
+      int32_t{0},
+      int32_t{32767},
+      int32_t{32768},
+      int32_t{-32768},
+      int32_t{-32769},
+      int32_t{2147483647},
+      int32_t{-2147483647 - 1},
       // Halves either side of even, at and past the limits of the whole types.
-      0.5, 1.5, 2.5, -0.5, -2.5, 3.5, 2.4999999999999996, 2.5000000000000004,
-      32766.5, 32767.5, -32768.5, -32769.0, 2147483646.5, 2147483647.5,
-      -2147483648.5, -2147483649.0, 4294967296.0,
+      0.5,
+      1.5,
+      2.5,
+      -0.5,
+      -2.5,
+      3.5,
+      2.4999999999999996,
+      2.5000000000000004,
+      32766.5,
+      32767.5,
+      -32768.5,
+      -32769.0,
+      2147483646.5,
+      2147483647.5,
+      -2147483648.5,
+      -2147483649.0,
+      4294967296.0,
       // 15 to 17 significant digits, and exact halves of the 15th.
-      0.1, 0.1 + 0.2, 1.0 / 3, 2.0 / 3, 3.141592653589793, 123456789012345.0,
-      1234567890123456.0, 12345678901234567.0, 999999999999999.0,
-      999999999999999.4, 999999999999999.6, 9007199254740993.0, 5100047195.0,
-      1E+15, 1E+16, 99999999999999.99, 1000000000000005.0, -100000000000000.5,
+      0.1,
+      0.1 + 0.2,
+      1.0 / 3,
+      2.0 / 3,
+      3.141592653589793,
+      123456789012345.0,
+      1234567890123456.0,
+      12345678901234567.0,
+      999999999999999.0,
+      999999999999999.4,
+      999999999999999.6,
+      9007199254740993.0,
+      5100047195.0,
+      1E+15,
+      1E+16,
+      99999999999999.99,
+      1000000000000005.0,
+      -100000000000000.5,
       // Tiny and huge exponents.
-      0.0, -0.0, 1E-4, 1E-5, 0.00012345678901234, 1.5E-7, 1E-300,
+      0.0,
+      -0.0,
+      1E-4,
+      1E-5,
+      0.00012345678901234,
+      1.5E-7,
+      1E-300,
       std::numeric_limits<double>::min(),
-      std::numeric_limits<double>::denorm_min(), 1E+20, 1E+100, 1E+300,
-      std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-      3.4028234663852886E+38, 3.40282346638529E+38, 3.4028235677973366E+38,
-      3.5E+38, 1E-46,
+      std::numeric_limits<double>::denorm_min(),
+      1E+20,
+      1E+100,
+      1E+300,
+      std::numeric_limits<double>::max(),
+      -std::numeric_limits<double>::max(),
+      3.4028234663852886E+38,
+      3.40282346638529E+38,
+      3.4028235677973366E+38,
+      3.5E+38,
+      1E-46,
       // Singles.
-      0.1f, 1.0f / 3, 2.5f, 16777216.0f, 10000005.0f, 1234567.0f, 1.5E+10f,
-      1E-5f, 1E-4f, std::numeric_limits<float>::max(),
-      std::numeric_limits<float>::denorm_min(), 32767.5f, 2147483648.0f,
+      0.1f,
+      1.0f / 3,
+      2.5f,
+      16777216.0f,
+      10000005.0f,
+      1234567.0f,
+      1.5E+10f,
+      1E-5f,
+      1E-4f,
+      std::numeric_limits<float>::max(),
+      std::numeric_limits<float>::denorm_min(),
+      32767.5f,
+      2147483648.0f,
       // Texts that look like numbers, and some that do not quite.
-      "", " ", "0", "42", " 42 ", "-2.5", "2.5", "3.5", "+7", ".5", "5.", "-0",
-      "1e3", "1E+308", "1.79769313486232E+308", "1.8E+308", "1e400",
-      "1e-400", "1E-50", "1E-38", "0.30000000000000004",
-      "4.94065645841247E-324", "3.40282346638529E+38",
-      "12345678901234567890", "3000000000", "2147483647", "2147483648",
-      "-2147483648", "32767", "32768", "-32769", "32767.5", "1e", "-", "+",
-      ".", "1d2", "0x10", "12abc", "abc", "1 2", "-5-", "Inf", "NaN", "1.5%",
+      "",
+      " ",
+      "0",
+      "42",
+      " 42 ",
+      "-2.5",
+      "2.5",
+      "3.5",
+      "+7",
+      ".5",
+      "5.",
+      "-0",
+      "1e3",
+      "1E+308",
+      "1.79769313486232E+308",
+      "1.8E+308",
+      "1e400",
+      "1e-400",
+      "1E-50",
+      "1E-38",
+      "0.30000000000000004",
+      "4.94065645841247E-324",
+      "3.40282346638529E+38",
+      "12345678901234567890",
+      "3000000000",
+      "2147483647",
+      "2147483648",
+      "-2147483648",
+      "32767",
+      "32768",
+      "-32769",
+      "32767.5",
+      "1e",
+      "-",
+      "+",
+      ".",
+      "1d2",
+      "0x10",
+      "12abc",
+      "abc",
+      "1 2",
+      "-5-",
+      "Inf",
+      "NaN",
+      "1.5%",
       "\xEF\xBC\x95",  // a full-width 5
-      "True", "false", "yes", "On", "réponses",
-      ErrorValue{2042}, Variant(std::make_shared<Thing>()),
+      "True",
+      "false",
+      "yes",
+      "On",
+      "réponses",
+      ErrorValue{2042},
+      Variant(std::make_shared<Thing>()),
   };
   const size_t count = values.size();
   for (size_t i = 0; i < count; ++i) {
@@ -324,9 +430,9 @@ struct UnreadText {
   Variant system_reads_as;
 };
 const UnreadText kUnreadTexts[] = {
-    {"1,5", 15.0},  {"1,000", 1000.0}, {"1.000,5", 1.0005}, {"$5", 5.0},
-    {"(5)", -5.0},  {"5-", -5.0},      {"&H10", 16.0},      {"&O17", 15.0},
-    {"\t5", 5.0},   {"5\t", 5.0},
+    {"1,5", 15.0}, {"1,000", 1000.0}, {"1.000,5", 1.0005}, {"$5", 5.0},
+    {"(5)", -5.0}, {"5-", -5.0},      {"&H10", 16.0},      {"&O17", 15.0},
+    {"\t5", 5.0},  {"5\t", 5.0},
 };
 
 bool IsUnreadText(const Variant& v) {
@@ -381,24 +487,39 @@ std::vector<ConversionDifference> ConversionDifferences(
       "&H texts are a number of another size for each target type "
       "(CInt(\"&HFFFF\") is -1, CLng 65535): one text would be two numbers in "
       "one comparison, so the run time reads only decimal texts";
-  rows.push_back({"&HFFFF", Target::kCLng, Raised(errors::kTypeMismatch),
-                  {int32_t{65535}}, hex});
-  rows.push_back({"&HFFFF", Target::kCInt, Raised(errors::kTypeMismatch),
-                  {int16_t{-1}}, hex});
-  rows.push_back({"&HFFFF", Target::kCSng, Raised(errors::kTypeMismatch),
-                  {65535.0f}, hex});
-  rows.push_back({"&HFFFF", Target::kCDbl, Raised(errors::kTypeMismatch),
-                  {65535.0}, hex});
-  rows.push_back({"&HFFFF", Target::kCBool, Raised(errors::kTypeMismatch),
-                  {true}, hex});
+  rows.push_back({"&HFFFF",
+                  Target::kCLng,
+                  Raised(errors::kTypeMismatch),
+                  {int32_t{65535}},
+                  hex});
+  rows.push_back({"&HFFFF",
+                  Target::kCInt,
+                  Raised(errors::kTypeMismatch),
+                  {int16_t{-1}},
+                  hex});
+  rows.push_back({"&HFFFF",
+                  Target::kCSng,
+                  Raised(errors::kTypeMismatch),
+                  {65535.0f},
+                  hex});
+  rows.push_back(
+      {"&HFFFF", Target::kCDbl, Raised(errors::kTypeMismatch), {65535.0}, hex});
+  rows.push_back(
+      {"&HFFFF", Target::kCBool, Raised(errors::kTypeMismatch), {true}, hex});
   const char largest[] =
       "the largest Double written in full: the system's reading overflows, "
       "the run time reads the nearest Double, which is that one";
   const double max = std::numeric_limits<double>::max();
-  rows.push_back({"1.7976931348623157E+308", Target::kCDbl, {max},
-                  Raised(errors::kOverflow), largest});
-  rows.push_back({"1.7976931348623157E+308", Target::kCBool, {true},
-                  Raised(errors::kOverflow), largest});
+  rows.push_back({"1.7976931348623157E+308",
+                  Target::kCDbl,
+                  {max},
+                  Raised(errors::kOverflow),
+                  largest});
+  rows.push_back({"1.7976931348623157E+308",
+                  Target::kCBool,
+                  {true},
+                  Raised(errors::kOverflow),
+                  largest});
   for (const Variant& v : values) {
     if (!v.IsString()) continue;
     Outcome read = SystemConversion(Target::kCDbl, v);
@@ -413,16 +534,21 @@ std::vector<ConversionDifference> ConversionDifferences(
          "the nearest Single (0 or a subnormal); the run time converts both "
          "ways as the Double"});
   }
-  rows.push_back({" TRUE ", Target::kCBool, {true},
+  rows.push_back({" TRUE ",
+                  Target::kCBool,
+                  {true},
                   Raised(errors::kTypeMismatch),
                   "CBool reads True and False with spaces around, as every "
                   "conversion reads a number; the system takes the bare word"});
-  rows.push_back({"#TRUE#", Target::kCBool, Raised(errors::kTypeMismatch),
+  rows.push_back({"#TRUE#",
+                  Target::kCBool,
+                  Raised(errors::kTypeMismatch),
                   {true},
                   "#TRUE# is the system's form of a Boolean in data files; "
                   "the run time reads only the words True and False"});
   for (int32_t code : {2007, 2042}) {
-    rows.push_back({ErrorValue{code}, Target::kCStr,
+    rows.push_back({ErrorValue{code},
+                    Target::kCStr,
                     {"Error " + std::to_string(code)},
                     Raised(errors::kTypeMismatch),
                     "the macro language prints an error value as \"Error N\"; "
@@ -465,12 +591,19 @@ TEST(VariantWindowsTest, Conversions_EveryValueAndTarget_AgreeWithTheSystem) {
 // Doubles of 15, 16 and 17 significant digits over the whole exponent range,
 // exact halves of the 15th digit, and random bit patterns.
 std::vector<double> Doubles() {
-  const char* mantissas[] = {
-      "1",        "1.23456789012345",  "1.234567890123456",
-      "1.2345678901234567", "9.99999999999999",  "9.999999999999995",
-      "9.9999999999999949", "1.000000000000005", "1.0000000000000049",
-      "5.000000000000015",  "2.2250738585072014", "1.7976931348623157",
-      "4.9406564584124654"};
+  const char* mantissas[] = {"1",
+                             "1.23456789012345",
+                             "1.234567890123456",
+                             "1.2345678901234567",
+                             "9.99999999999999",
+                             "9.999999999999995",
+                             "9.9999999999999949",
+                             "1.000000000000005",
+                             "1.0000000000000049",
+                             "5.000000000000015",
+                             "2.2250738585072014",
+                             "1.7976931348623157",
+                             "4.9406564584124654"};
   std::vector<double> doubles;
   for (const char* m : mantissas) {
     for (int e = -324; e <= 308; ++e) {
@@ -482,7 +615,8 @@ std::vector<double> Doubles() {
   for (int i = 0; i < 20000; ++i) {
     // An integer of 16 digits ending in 5, scaled by a power of two: often an
     // exact half of the 15th digit.
-    const uint64_t tie = (random() % 900000000000000 + 100000000000000) * 10 + 5;
+    const uint64_t tie =
+        (random() % 900000000000000 + 100000000000000) * 10 + 5;
     doubles.push_back(std::ldexp(static_cast<double>(tie),
                                  static_cast<int>(random() % 9) - 4));
     uint64_t bits = random();
@@ -529,7 +663,8 @@ TEST(VariantWindowsTest, CStrOfSingle_Generated_AgreesWithVarBstrFromR4) {
 // unit in the last place off now and then, an overflow for the largest Double
 // and 0 for the smallest. The run time reads the nearest Double (from_chars);
 // the system's answer must be its neighbour at most.
-TEST(VariantWindowsTest, CDblOfText_Generated_NearestDoubleWhereTheSystemIsOff) {
+TEST(VariantWindowsTest,
+     CDblOfText_Generated_NearestDoubleWhereTheSystemIsOff) {
   int off = 0;
   for (double d : Doubles()) {
     // 17 digits name the Double exactly; 15 are what CStr prints.
@@ -566,14 +701,49 @@ TEST(VariantWindowsTest, CDblOfText_Generated_NearestDoubleWhereTheSystemIsOff) 
 // Comparisons, against VarCmp.
 
 std::vector<Variant> Operands() {
-  return {Variant(), Variant::Null(), true, false, int16_t{0}, int16_t{-1},
-          int16_t{5}, int32_t{5}, int32_t{-2147483647 - 1}, 5.0, 0.1, 0.1f,
-          2.5, -0.0, 1E+300, "", "5", " 5.0 ", "10", "9", "a", "A", "b", "ab",
-          "é", "z", "True", "true", "-1", "0", "abc", "1,5", "\t5", "Straße",
-          "STRASSE", "a-b", "ab-", "a b", "-",
+  return {Variant(),
+          Variant::Null(),
+          true,
+          false,
+          int16_t{0},
+          int16_t{-1},
+          int16_t{5},
+          int32_t{5},
+          int32_t{-2147483647 - 1},
+          5.0,
+          0.1,
+          0.1f,
+          2.5,
+          -0.0,
+          1E+300,
+          "",
+          "5",
+          " 5.0 ",
+          "10",
+          "9",
+          "a",
+          "A",
+          "b",
+          "ab",
+          "é",
+          "z",
+          "True",
+          "true",
+          "-1",
+          "0",
+          "abc",
+          "1,5",
+          "\t5",
+          "Straße",
+          "STRASSE",
+          "a-b",
+          "ab-",
+          "a b",
+          "-",
           "\xEF\xBC\xA1",      // a full-width A, U+FF21
           "\xF0\x9F\x98\x80",  // U+1F600, two UTF-16 units
-          ErrorValue{2007}, Variant(std::shared_ptr<Object>()),
+          ErrorValue{2007},
+          Variant(std::shared_ptr<Object>()),
           Variant(std::make_shared<Thing>())};
 }
 
@@ -627,14 +797,11 @@ std::vector<ComparisonRule> ComparisonRules() {
        either([](const Variant& a, const Variant& b) {
          return a.IsNull() && (b.IsError() || b.IsObject());
        }),
-       [](const Variant&, const Variant&) {
-         return Outcome{Variant::Null()};
-       }},
+       [](const Variant&, const Variant&) { return Outcome{Variant::Null()}; }},
       {"Nothing where a value is needed is a use of Nothing (91); the left "
        "operand's error comes first",
        [](const Variant& a, const Variant& b) {
-         return IsNothing(a) ||
-                (IsNothing(b) && !a.IsError() && !a.IsObject());
+         return IsNothing(a) || (IsNothing(b) && !a.IsError() && !a.IsObject());
        },
        [](const Variant&, const Variant&) {
          return Raised(errors::kObjectNotSet);
@@ -697,10 +864,9 @@ TEST(VariantWindowsTest, Comparisons_EveryPair_AgreeWithVarCmp) {
       SCOPED_TRACE(DebugString(a) + " compared with " + DebugString(b));
       const Outcome ours = OurOrder(a, b);
       const Outcome system = SystemOrder(a, b);
-      auto rule = std::find_if(rules.begin(), rules.end(),
-                               [&](const ComparisonRule& r) {
-                                 return r.applies(a, b);
-                               });
+      auto rule = std::find_if(
+          rules.begin(), rules.end(),
+          [&](const ComparisonRule& r) { return r.applies(a, b); });
       if (rule == rules.end()) {
         EXPECT_EQ(Describe(ours), Describe(system));
         continue;
