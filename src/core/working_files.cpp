@@ -1,5 +1,6 @@
 #include "core/working_files.h"
 
+#include <cctype>
 #include <string>
 
 #include "automation/strings.h"
@@ -12,6 +13,17 @@
 #include "win32/files.h"
 
 namespace k57260 {
+
+bool IsLearnerFolder(win32::FileSystem& files, const std::string& folder) {
+  if (folder.empty() || !files.IsSeparator(folder.back())) return false;
+  if (files.Separator() != '\\') return files.IsSeparator(folder.front());
+  const bool drive = folder.size() >= 3 &&
+                     std::isalpha(static_cast<unsigned char>(folder[0])) &&
+                     folder[1] == ':' && files.IsSeparator(folder[2]);
+  const bool network = folder.size() >= 2 && files.IsSeparator(folder[0]) &&
+                       files.IsSeparator(folder[1]);
+  return drive || network;
+}
 namespace {
 
 using automation::Error;

@@ -6,10 +6,21 @@
 #ifndef K57260_CORE_WORKING_FILES_H_
 #define K57260_CORE_WORKING_FILES_H_
 
+#include <string>
+
 #include "core/module_state.h"
 #include "win32/platform.h"
 
 namespace k57260 {
+
+// Whether the working files' names can be appended to `folder` as it stands
+// and mean the same files to the module and to the spreadsheet: it ends with a
+// separator, and it is a full path (the spreadsheet resolves a relative one
+// against its own current folder, the module's file functions against the
+// host process's). On Windows (separator '\\') a full path starts with a
+// drive letter and its root or is a network path; elsewhere it starts with the
+// separator.
+bool IsLearnerFolder(win32::FileSystem& files, const std::string& folder);
 
 // For each entry of the list: closes, without saving, the last open workbook
 // whose name is the working name (letter case ignored), then clears the file's

@@ -9,6 +9,7 @@
 #include "automation/error.h"
 #include "automation/error_testing.h"
 #include "core/api.h"
+#include "core/testing/platform_doubles.h"
 #include "excel/range.h"
 #include "sim/excel/document.h"
 #include "sim/excel/workbook.h"
@@ -47,6 +48,40 @@ class WorkingFilesTest : public testing::DesktopTest {
   std::shared_ptr<sim::excel::SimApplication> app_;
   sim::files::TempFolder templates_{"k57260-templates-"};
 };
+
+// --- The learner folder
+
+TEST(IsLearnerFolderTest, FullPathEndingWithASeparator_OnEachPlatform) {
+  struct Case {
+    char separator;
+    std::string folder;
+    bool learner_folder;
+  };
+  const std::vector<Case> cases = {
+      {'/', "/home/eleve/", true},
+      {'/', "/home/eleve", false},
+      {'/', "", false},
+      {'/', "eleve/", false},
+      {'/', "./eleve/", false},
+      {'/', "/", true},
+      {'\\', "C:\\Eleve\\", true},
+      {'\\', "c:/Eleve/", true},
+      {'\\', "C:\\Eleve", false},
+      {'\\', "C:Eleve\\", false},
+      {'\\', "\\\\serveur\\eleves\\", true},
+      {'\\', "\\Eleve\\", false},
+      {'\\', "Eleve\\", false},
+      {'\\', "..\\Eleve\\", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.separator) + " " + c.folder);
+    ::testing::NiceMock<testing::MockFileSystem> files;
+    ON_CALL(files, Separator()).WillByDefault(::testing::Return(c.separator));
+    ON_CALL(files, IsSeparator(::testing::_))
+        .WillByDefault([&](char ch) { return ch == c.separator || ch == '/'; });
+    EXPECT_EQ(IsLearnerFolder(files, c.folder), c.learner_folder);
+  }
+}
 
 // --- Nettoyage
 // ----------------------------------------------------------------------

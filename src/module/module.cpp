@@ -1,7 +1,5 @@
 #include "module/module.h"
 
-#include <cctype>
-#include <string>
 #include <utility>
 
 #include "application/acquisition.h"
@@ -35,23 +33,6 @@ constexpr std::string_view kDossierModeles = "KAP Modèles";
 
 // The question whose comments must show while it runs.
 constexpr int32_t kQuestionCommentaire = 809;
-
-// Whether `folder` is a learner folder whose files mean the same to the module
-// and to the spreadsheet: a full path (the spreadsheet resolves a relative one
-// against its own current folder, the module's file functions against the
-// host process's) ending with a separator (file names are appended to it).
-// On Windows a full path starts with a drive letter and its root, or is a
-// network path; elsewhere it starts with the separator.
-bool IsLearnerFolder(win32::FileSystem& files, const std::string& folder) {
-  if (folder.empty() || !files.IsSeparator(folder.back())) return false;
-  if (files.Separator() != '\\') return files.IsSeparator(folder.front());
-  const bool drive = folder.size() >= 3 &&
-                     std::isalpha(static_cast<unsigned char>(folder[0])) &&
-                     folder[1] == ':' && files.IsSeparator(folder[2]);
-  const bool network = folder.size() >= 2 && files.IsSeparator(folder[0]) &&
-                       files.IsSeparator(folder[1]);
-  return drive || network;
-}
 
 // The reference as the module holds it: an object that is not the spreadsheet
 // application is a type mismatch, as assigning it to a typed reference is.
