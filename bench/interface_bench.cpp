@@ -3,7 +3,8 @@
 // checks the instance's state and faults), late-bound by name (as the macro
 // language and an automation client call it), and directly on the simulated
 // object's own data, which is the floor. The sheet is the invoice of a real
-// exercise file: its marker note on C70, its logo "Picture 2".
+// exercise file: its first quantity E11 (20), its marker note on C70, its logo
+// "Picture 2".
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -52,9 +53,33 @@ struct Invoice {
   Ref<excel::Worksheet> worksheet;
 };
 
-const sim::excel::CellRef kMarkerCell{70, 3};  // C70
+const sim::excel::CellRef kQuantityCell{11, 5};  // E11
+const sim::excel::CellRef kMarkerCell{70, 3};    // C70
 constexpr char kLogo[] = "Picture 2";
 constexpr char kTaskPane[] = "Task Pane";
+
+void BM_ValueInterface(benchmark::State& state) {
+  Invoice invoice;
+  const Ref<excel::Range> range = invoice.worksheet->Range("E11");
+  for (auto _ : state) benchmark::DoNotOptimize(range->Value());
+}
+
+void BM_ValueLateBound(benchmark::State& state) {
+  Invoice invoice;
+  const Ref<excel::Range> range = invoice.worksheet->Range("E11");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(range->Invoke("Value", CallKind::kGet, {}));
+}
+
+void BM_ValueDirect(benchmark::State& state) {
+  Invoice invoice;
+  const auto& cells = invoice.sheet->data().cells;
+  for (auto _ : state) {
+    const auto cell = cells.find(kQuantityCell);
+    benchmark::DoNotOptimize(cell == cells.end() ? Variant()
+                                                 : cell->second.value);
+  }
+}
 
 void BM_NoteTextInterface(benchmark::State& state) {
   Invoice invoice;
@@ -134,6 +159,9 @@ void BM_Enter(benchmark::State& state) {
   for (auto _ : state) instance.Enter("Range.NoteText");
 }
 
+BENCHMARK(BM_ValueInterface)->Name("call/Range.Value/interface");
+BENCHMARK(BM_ValueLateBound)->Name("call/Range.Value/late_bound");
+BENCHMARK(BM_ValueDirect)->Name("call/Range.Value/direct");
 BENCHMARK(BM_NoteTextInterface)->Name("call/NoteText/interface");
 BENCHMARK(BM_NoteTextLateBound)->Name("call/NoteText/late_bound");
 BENCHMARK(BM_NoteTextDirect)->Name("call/NoteText/direct");
@@ -146,7 +174,8 @@ BENCHMARK(BM_CommandBarDirect)->Name("call/CommandBars.Item/direct");
 BENCHMARK(BM_Enter)->Name("call/Instance.Enter");
 
 const bool kRatios = [] {
-  for (const char* member : {"NoteText", "Shape.Select", "CommandBars.Item"}) {
+  for (const char* member : {"Range.Value", "NoteText", "Shape.Select",
+                             "CommandBars.Item"}) {
     const std::string family = std::string("call/") + member;
     AddRatio(std::string("call ") + member + ": interface over direct",
              family + "/interface", family + "/direct");

@@ -48,10 +48,11 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     const double ns = run.GetAdjustedRealTime() *
                       benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                       benchmark::GetTimeUnitMultiplier(run.time_unit);
-    // A repeated benchmark is taken at its mean; a single run as it is.
+    // A repeated benchmark is taken at its median, which one disturbed
+    // repetition on a shared machine does not move; a single run as it is.
     if (run.run_type == Run::RT_Iteration) {
       if (!real_ns_.contains(name) || run.repetitions <= 1) real_ns_[name] = ns;
-    } else if (run.aggregate_name == "mean") {
+    } else if (run.aggregate_name == "median") {
       real_ns_[name] = ns;
     }
   }

@@ -19,7 +19,7 @@ namespace k57260::bench {
 // initialiser.
 bool AddRatio(std::string label, std::string figure, std::string floor);
 
-// A console reporter that also keeps each benchmark's real time (the mean of
+// A console reporter that also keeps each benchmark's real time (the median of
 // repetitions when there are several) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:

@@ -69,7 +69,7 @@ class SimWindow : public xl::Window {
   }
 
  private:
-  void Enter(std::string_view member) {
+  void Enter(MemberName member) {
     instance_->Enter(member);
     if (book_->closed()) throw ObjectDeleted();
   }

@@ -291,7 +291,7 @@ SimCommandBars::SimCommandBars(std::shared_ptr<Instance> instance, int count)
   }
 }
 
-void SimCommandBars::Enter(std::string_view member) {
+void SimCommandBars::Enter(MemberName member) {
   instance_->Enter(member);
 }
 
@@ -372,7 +372,7 @@ SimCommandBar::SimCommandBar(std::shared_ptr<Instance> instance,
                              Settings settings)
     : instance_(std::move(instance)), settings_(std::move(settings)) {}
 
-void SimCommandBar::Enter(std::string_view member) {
+void SimCommandBar::Enter(MemberName member) {
   instance_->Enter(member);
   if (deleted_) throw ObjectDeleted();
 }
@@ -480,7 +480,7 @@ Variant SimCommandBar::Invoke(std::string_view name, CallKind kind,
 
 // Controls
 
-void SimCommandBarControls::Enter(std::string_view member) {
+void SimCommandBarControls::Enter(MemberName member) {
   bar_->instance()->Enter(member);
   if (!bar_->alive()) throw ObjectDeleted();
 }
@@ -568,7 +568,7 @@ std::shared_ptr<SimCommandBar> SimCommandBarControl::Bar() const {
   return bar;
 }
 
-void SimCommandBarControl::Enter(std::string_view member) {
+void SimCommandBarControl::Enter(MemberName member) {
   std::shared_ptr<SimCommandBar> bar = bar_.lock();
   if (!bar) throw ObjectDeleted();
   bar->instance()->Enter(member);

@@ -57,7 +57,7 @@ class SimCommandBars : public xl::CommandBars {
   void Remove(const SimCommandBar* bar);
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
 
   std::shared_ptr<Instance> instance_;
   std::vector<std::shared_ptr<SimCommandBar>> bars_;
@@ -113,7 +113,7 @@ class SimCommandBar : public xl::CommandBar,
   void MarkDeleted() { deleted_ = true; }
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
   automation::Error Failed(std::string_view method) const;
 
   std::shared_ptr<Instance> instance_;
@@ -143,7 +143,7 @@ class SimCommandBarControls : public xl::CommandBarControls {
                                  std::optional<int32_t> before = std::nullopt);
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
   std::shared_ptr<SimCommandBar> bar_;
 };
 
@@ -176,7 +176,7 @@ class SimCommandBarControl : public xl::CommandBarControl {
   const std::string& caption() const { return caption_; }
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
   std::shared_ptr<SimCommandBar> Bar() const;
 
   std::weak_ptr<SimCommandBar> bar_;

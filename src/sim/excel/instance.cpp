@@ -8,15 +8,18 @@ namespace sim::excel {
 
 using automation::Error;
 
-void Instance::Enter(std::string_view member) {
-  ++call_count_;
-  calls_.emplace_back(member);
-  if (calls_.size() > kLogLimit) calls_.pop_front();
+static_assert((Instance::kLogLimit & (Instance::kLogLimit - 1)) == 0);
+
+Instance::Instance()
+    : log_(std::make_unique_for_overwrite<const char*[]>(kLogLimit)) {}
+
+void Instance::EnterArmed(std::string_view member) {
   for (auto it = events_.begin(); it != events_.end(); ++it) {
     if (it->first != call_count_) continue;
     // Taken off first: the event may call into the instance itself.
     std::function<void()> event = std::move(it->second);
     events_.erase(it);
+    Rearm();
     event();
     break;
   }
@@ -43,6 +46,7 @@ void Instance::CheckAnswering() const {
 void Instance::SetState(InstanceState state, bool quit) {
   state_ = state;
   quit_ = state == InstanceState::kGone && quit;
+  Rearm();
 }
 
 SimApplication& Instance::App() const {
@@ -52,28 +56,33 @@ SimApplication& Instance::App() const {
 }
 
 std::vector<std::string> Instance::CallsSince(int64_t call_number) const {
-  // The log's last entry is call number call_count_.
-  int64_t first_kept = call_count_ - static_cast<int64_t>(calls_.size()) + 1;
-  int64_t skip = std::max<int64_t>(0, call_number - first_kept);
-  if (skip >= static_cast<int64_t>(calls_.size())) return {};
-  return {calls_.begin() + skip, calls_.end()};
+  const int64_t first_kept =
+      std::max(log_start_, call_count_ - static_cast<int64_t>(kLogLimit) + 1);
+  std::vector<std::string> calls;
+  for (int64_t n = std::max(first_kept, call_number); n <= call_count_; ++n)
+    calls.emplace_back(log_[static_cast<size_t>(n) & (kLogLimit - 1)]);
+  return calls;
 }
 
 void Instance::FailCall(int64_t call_number, Error error) {
   faults_.push_back({call_number, {}, std::move(error)});
+  Rearm();
 }
 
 void Instance::FailMember(std::string member, Error error) {
   faults_.push_back({0, std::move(member), std::move(error)});
+  Rearm();
 }
 
 void Instance::AtCall(int64_t call_number, std::function<void()> event) {
   events_.emplace_back(call_number, std::move(event));
+  Rearm();
 }
 
 void Instance::ClearFaults() {
   faults_.clear();
   events_.clear();
+  Rearm();
 }
 
 Error ExcelError(int32_t number) {

@@ -4,11 +4,18 @@
 // `Instance::Enter`, so a hung or gone instance fails everywhere and an
 // injected fault reaches any member. The application owns the objects; each
 // object holds the instance strongly and the application weakly.
+//
+// Entering is on the path of every automation call, so it costs a count, one
+// pointer stored in a ring and one flag test: the names logged are the
+// program's own constant strings, and the state, the faults and the events are
+// looked at only while one of them is armed.
 #ifndef K57260_SIM_EXCEL_INSTANCE_H_
 #define K57260_SIM_EXCEL_INSTANCE_H_
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -42,16 +49,73 @@ enum class InstanceState {
   kGone,
 };
 
+// The name of a member as logged: a constant string of the program, so that the
+// log can keep the pointer (the constructor only takes constant expressions).
+class MemberName {
+ public:
+  consteval MemberName(const char* text) : text_(text) {}
+  const char* text() const { return text_; }
+
+ private:
+  const char* text_;
+};
+
+// Two string literals joined at compile time: JoinedName<"Chart.", "Name">
+// is "Chart.Name", for objects whose logged names depend on their kind.
+template <size_t N>
+struct Literal {
+  consteval Literal(const char (&text)[N]) { std::copy_n(text, N, chars); }
+  char chars[N];
+};
+template <Literal first, Literal second>
+inline constexpr auto kJoined = [] {
+  std::array<char, sizeof(first.chars) + sizeof(second.chars) - 1> joined{};
+  std::copy_n(first.chars, sizeof(first.chars) - 1, joined.begin());
+  std::copy_n(second.chars, sizeof(second.chars),
+              joined.begin() + sizeof(first.chars) - 1);
+  return joined;
+}();
+template <Literal first, Literal second>
+consteval MemberName JoinedName() {
+  return MemberName(kJoined<first, second>.data());
+}
+
+// An object's reference to the object that owns it, which may go first (a
+// client can hold a shape after its workbook is gone). Whether the owner is
+// still there is one load of its count, not a lock, and the simulation runs
+// on one thread, so the owner cannot go between the test and the use.
+template <class T>
+class OwnerRef {
+ public:
+  explicit OwnerRef(const std::shared_ptr<T>& owner)
+      : weak_(owner), raw_(owner.get()) {}
+  explicit OwnerRef(const std::weak_ptr<T>& owner)
+      : OwnerRef(owner.lock()) {}
+  // The owner, or nullptr when it is gone.
+  T* get() const { return weak_.expired() ? nullptr : raw_; }
+  std::shared_ptr<T> lock() const { return weak_.lock(); }
+
+ private:
+  std::weak_ptr<T> weak_;
+  T* raw_;
+};
+
 class Instance {
  public:
-  Instance() = default;
+  Instance();
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;
 
   // The way into every member: counts and logs the call ("Range.Value",
-  // property puts end with "=": "Range.Value="), then raises the error of a
-  // state that does not answer, then an injected fault that matches.
-  void Enter(std::string_view member);
+  // property puts end with "=": "Range.Value="), then runs the event armed for
+  // this call, raises the error of a state that does not answer, then an
+  // injected fault that matches.
+  void Enter(MemberName member) {
+    ++call_count_;
+    log_[static_cast<size_t>(call_count_) & (kLogLimit - 1)] = member.text();
+    if (armed_) [[unlikely]]
+      EnterArmed(member.text());
+  }
   // Raises the error of a state that does not answer, without logging
   // (late-bound calls of an unknown name).
   void CheckAnswering() const;
@@ -70,10 +134,10 @@ class Instance {
   // 1).
   int64_t call_count() const { return call_count_; }
   // The most recent calls, oldest first (the log keeps the last kLogLimit).
-  const std::deque<std::string>& calls() const { return calls_; }
+  std::vector<std::string> calls() const { return CallsSince(1); }
   std::vector<std::string> CallsSince(int64_t call_number) const;
-  void ClearCallLog() { calls_.clear(); }
-  static constexpr size_t kLogLimit = 65536;
+  void ClearCallLog() { log_start_ = call_count_ + 1; }
+  static constexpr size_t kLogLimit = 65536;  // a power of two: see Enter
 
   // The call numbered `call_number` (see call_count) fails with `error`.
   void FailCall(int64_t call_number, automation::Error error);
@@ -93,11 +157,25 @@ class Instance {
     automation::Error error;
   };
 
+  // Enter's part for an instance that does not answer or has faults or events
+  // armed.
+  void EnterArmed(std::string_view member);
+  void Rearm() {
+    armed_ = state_ != InstanceState::kAnswering || !faults_.empty() ||
+             !events_.empty();
+  }
+
   InstanceState state_ = InstanceState::kAnswering;
   bool quit_ = false;
+  bool armed_ = false;
   std::weak_ptr<SimApplication> app_;
   int64_t call_count_ = 0;
-  std::deque<std::string> calls_;
+  // The first call the log shows (ClearCallLog moves it on).
+  int64_t log_start_ = 1;
+  // Call number n is at n % kLogLimit. Left uninitialised: only the slots of
+  // calls made are read, and the pages of a short-lived instance's log are
+  // never touched.
+  std::unique_ptr<const char*[]> log_;
   std::vector<Fault> faults_;
   std::vector<std::pair<int64_t, std::function<void()>>> events_;
 };

@@ -67,7 +67,7 @@ std::string FormulaText(const Cell& cell) {
 
 // Logs the call on a handle to one cell; the cell, or nullptr when it holds
 // nothing.
-Cell* EnterCell(SimWorksheet& sheet, CellRef ref, std::string_view member) {
+Cell* EnterCell(SimWorksheet& sheet, CellRef ref, MemberName member) {
   sheet.instance()->Enter(member);
   if (!sheet.alive()) throw ObjectDeleted();
   auto it = sheet.data().cells.find(ref);
@@ -80,11 +80,6 @@ Ref<xl::Range> OneCell(const std::shared_ptr<SimWorksheet>& sheet,
 }
 
 }  // namespace
-
-void SimRange::Enter(std::string_view member) {
-  sheet_->instance()->Enter(member);
-  if (!sheet_->alive()) throw ObjectDeleted();
-}
 
 Cell* SimRange::TopLeft() {
   auto it = sheet_->data().cells.find(area_.first);
@@ -532,7 +527,7 @@ Variant SimRange::Invoke(std::string_view name, CallKind kind,
 
 // Comment
 
-CellComment& SimComment::Data(std::string_view member) {
+CellComment& SimComment::Data(MemberName member) {
   Cell* cell = EnterCell(*sheet_, cell_, member);
   if (!cell || !cell->comment) throw ObjectDeleted();
   return *cell->comment;
@@ -578,7 +573,7 @@ Variant SimComment::Invoke(std::string_view name, CallKind kind,
 
 // Hyperlinks
 
-void SimHyperlinks::Enter(std::string_view member) {
+void SimHyperlinks::Enter(MemberName member) {
   sheet_->instance()->Enter(member);
   if (!sheet_->alive()) throw ObjectDeleted();
 }
@@ -663,7 +658,7 @@ Variant SimHyperlinks::Invoke(std::string_view name, CallKind kind,
   return Dispatch(*sheet_->instance(), *this, *table, name, kind, args);
 }
 
-CellHyperlink& SimHyperlink::Data(std::string_view member) {
+CellHyperlink& SimHyperlink::Data(MemberName member) {
   Cell* cell = EnterCell(*sheet_, cell_, member);
   if (!cell || !cell->hyperlink) throw ObjectDeleted();
   return *cell->hyperlink;

@@ -70,7 +70,10 @@ class SimRange : public xl::Range, public xl::Selection {
   const std::shared_ptr<SimWorksheet>& sheet() const { return sheet_; }
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member) {
+    sheet_->instance()->Enter(member);
+    if (!sheet_->alive()) throw ObjectDeleted();
+  }
   Cell* TopLeft();
 
   std::shared_ptr<SimWorksheet> sheet_;
@@ -92,7 +95,7 @@ class SimComment : public xl::Comment {
   void Delete();
 
  private:
-  CellComment& Data(std::string_view member);
+  CellComment& Data(MemberName member);
 
   std::shared_ptr<SimWorksheet> sheet_;
   CellRef cell_;
@@ -121,7 +124,7 @@ class SimHyperlinks : public xl::Hyperlinks {
   void Delete();
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
   std::vector<CellRef> Anchors() const;
 
   std::shared_ptr<SimWorksheet> sheet_;
@@ -150,7 +153,7 @@ class SimHyperlink : public xl::Hyperlink {
   void Delete();
 
  private:
-  CellHyperlink& Data(std::string_view member);
+  CellHyperlink& Data(MemberName member);
 
   std::shared_ptr<SimWorksheet> sheet_;
   CellRef cell_;

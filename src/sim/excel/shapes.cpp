@@ -41,7 +41,7 @@ Variant TriState(bool value) {
 
 // Shapes
 
-void SimShapes::Enter(std::string_view member) {
+void SimShapes::Enter(MemberName member) {
   sheet_->instance()->Enter(member);
   if (!sheet_->alive()) throw ObjectDeleted();
 }
@@ -203,13 +203,13 @@ Variant SimShapes::Invoke(std::string_view name, CallKind kind,
 
 // Shape
 
-void SimShape::Enter(std::string_view member) {
+void SimShape::Enter(MemberName member) {
   instance_->Enter(member);
   if (!alive()) throw ObjectDeleted();
 }
 
 bool SimShape::alive() const {
-  std::shared_ptr<SimWorksheet> sheet = sheet_.lock();
+  const SimWorksheet* sheet = sheet_.get();
   return !deleted_ && sheet && sheet->alive();
 }
 
@@ -295,9 +295,9 @@ std::string SimShape::Name() {
 
 void SimShape::Select() {
   Enter("Shape.Select");
-  std::shared_ptr<SimWorksheet> sheet = this->sheet();
-  if (!sheet->is_active()) throw ClassMethodFailed("Select", "Shape");
-  sheet->SelectShape(shared_from_this());
+  SimWorksheet& sheet = *sheet_.get();  // there: Enter found the shape alive
+  if (!sheet.is_active()) throw ClassMethodFailed("Select", "Shape");
+  sheet.SelectShape(shared_from_this());
 }
 
 // The learner's side
@@ -445,34 +445,50 @@ Variant SimShape::Invoke(std::string_view name, CallKind kind,
 
 // Selected drawing object
 
-void SimDrawingSelection::Enter(std::string_view member) {
-  shape_->Enter(std::string(shape_->SelectionClass()) + "." +
-                std::string(member));
+template <Literal member>
+void SimDrawingSelection::Enter() {
+  switch (shape_->data().kind) {
+    case ShapeKind::kCheckBox:
+      return shape_->Enter(JoinedName<"CheckBox.", member>());
+    case ShapeKind::kPicture:
+      return shape_->Enter(JoinedName<"Picture.", member>());
+    case ShapeKind::kRectangle:
+      return shape_->Enter(JoinedName<"Rectangle.", member>());
+    case ShapeKind::kLabel:
+      return shape_->Enter(JoinedName<"Label.", member>());
+    case ShapeKind::kLine:
+      return shape_->Enter(JoinedName<"Line.", member>());
+    case ShapeKind::kOval:
+      return shape_->Enter(JoinedName<"Oval.", member>());
+    case ShapeKind::kTextBox:
+      return shape_->Enter(JoinedName<"TextBox.", member>());
+  }
+  shape_->Enter(JoinedName<"Shape.", member>());
 }
 
 Variant SimDrawingSelection::Value() {
-  Enter("Value");
+  Enter<"Value">();
   if (shape_->data().kind != ShapeKind::kCheckBox) NotSupported();
   return Variant(shape_->data().check_value);
 }
 
 void SimDrawingSelection::SetValue(const Variant& value) {
-  Enter("Value=");
+  Enter<"Value=">();
   shape_->ApplyCheckValue(value, shape_->SelectionClass());
 }
 
 Ref<xl::ShapeRange> SimDrawingSelection::ShapeRange() {
-  Enter("ShapeRange");
+  Enter<"ShapeRange">();
   return std::make_shared<SimShapeRange>(shape_);
 }
 
 std::string SimDrawingSelection::Name() {
-  Enter("Name");
+  Enter<"Name">();
   return shape_->data().name;
 }
 
 void SimDrawingSelection::Delete() {
-  Enter("Delete");
+  Enter<"Delete">();
   std::shared_ptr<SimWorksheet> sheet = shape_->sheet();
   sheet->CheckDrawingEditable(
       ClassMethodFailed("Delete", shape_->SelectionClass()));
@@ -496,7 +512,7 @@ Variant SimDrawingSelection::Invoke(
 
 // Shape range
 
-void SimShapeRange::Enter(std::string_view member) { shape_->Enter(member); }
+void SimShapeRange::Enter(MemberName member) { shape_->Enter(member); }
 
 float SimShapeRange::Width() {
   Enter("ShapeRange.Width");
@@ -607,13 +623,13 @@ Variant SimShapeRange::Invoke(std::string_view name, CallKind kind,
 
 // Picture format
 
-PictureSettings& SimPictureFormat::Data(std::string_view member) {
+PictureSettings& SimPictureFormat::Data(MemberName member) {
   shape_->Enter(member);
   if (!shape_->data().picture) NotSupported();
   return *shape_->data().picture;
 }
 
-void SimPictureFormat::Set(std::string_view member, std::string_view property,
+void SimPictureFormat::Set(MemberName member, std::string_view property,
                            double max, double PictureSettings::*field,
                            const std::function<double(double)>& next) {
   PictureSettings& settings = Data(member);
@@ -706,7 +722,7 @@ Variant SimPictureFormat::Invoke(std::string_view name, CallKind kind,
 
 // Control format
 
-void SimControlFormat::Enter(std::string_view member) { shape_->Enter(member); }
+void SimControlFormat::Enter(MemberName member) { shape_->Enter(member); }
 
 int32_t SimControlFormat::Value() {
   Enter("ControlFormat.Value");

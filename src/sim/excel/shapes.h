@@ -46,7 +46,7 @@ class SimShapes : public xl::Shapes {
                                     double end_x, double end_y);
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
   std::shared_ptr<SimShape> Add(ShapeKind kind, double left, double top,
                                 double width, double height);
 
@@ -99,7 +99,7 @@ class SimShape : public xl::Shape,
   bool alive() const;
   void MarkDeleted() { deleted_ = true; }
   // Logs the call and raises the deleted-object error when the shape is gone.
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
   // A check box's value from a Long (xlOn, xlOff, xlMixed, 0 for off) or a
   // Boolean; 1004 "Unable to set the Value property of the <cls> class" for
   // another value, 438 on a shape that is not a check box.
@@ -115,7 +115,7 @@ class SimShape : public xl::Shape,
 
  private:
   std::shared_ptr<Instance> instance_;
-  std::weak_ptr<SimWorksheet> sheet_;
+  OwnerRef<SimWorksheet> sheet_;
   ShapeData data_;
   bool deleted_ = false;
 };
@@ -138,7 +138,9 @@ class SimDrawingSelection : public xl::Selection {
   void Delete();
 
  private:
-  void Enter(std::string_view member);
+  // Logs "<selection class>.<member>" ("CheckBox.Value").
+  template <Literal member>
+  void Enter();
   std::shared_ptr<SimShape> shape_;
 };
 
@@ -173,7 +175,7 @@ class SimShapeRange : public xl::ShapeRange {
   void IncrementRotation(double degrees);
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
   std::shared_ptr<SimShape> shape_;
 };
 
@@ -205,10 +207,10 @@ class SimPictureFormat : public xl::PictureFormat {
   void IncrementBrightness(double step);
 
  private:
-  PictureSettings& Data(std::string_view member);
+  PictureSettings& Data(MemberName member);
   // Logs `member`, then sets `field` (the property `property`, from 0 to `max`)
   // to what `next` makes of its present value.
-  void Set(std::string_view member, std::string_view property, double max,
+  void Set(MemberName member, std::string_view property, double max,
            double PictureSettings::*field,
            const std::function<double(double)>& next);
 
@@ -227,7 +229,7 @@ class SimControlFormat : public automation::Object {
                  std::span<const automation::Argument> args) override;
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
   std::shared_ptr<SimShape> shape_;
 };
 

@@ -36,7 +36,7 @@ std::shared_ptr<SimRange> RangeOf(const Variant& v) {
 
 }  // namespace
 
-void SimWatches::Enter(std::string_view member) { instance_->Enter(member); }
+void SimWatches::Enter(MemberName member) { instance_->Enter(member); }
 
 int32_t SimWatches::Count() {
   Enter("Watches.Count");
@@ -128,7 +128,7 @@ SimWatch::SimWatch(std::shared_ptr<Instance> instance,
                    std::shared_ptr<SimWorksheet> sheet, const Area& area)
     : instance_(std::move(instance)), sheet_(std::move(sheet)), area_(area) {}
 
-void SimWatch::Enter(std::string_view member) {
+void SimWatch::Enter(MemberName member) {
   instance_->Enter(member);
   if (deleted_ || !sheet_->alive()) throw ObjectDeleted();
 }

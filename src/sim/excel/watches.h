@@ -48,7 +48,7 @@ class SimWatches : public xl::Watches {
   void RemoveWorkbook(const SimWorkbook* book);
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
 
   std::shared_ptr<Instance> instance_;
   std::vector<std::shared_ptr<SimWatch>> watches_;
@@ -73,7 +73,7 @@ class SimWatch : public xl::Watch {
   void MarkDeleted() { deleted_ = true; }
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
 
   std::shared_ptr<Instance> instance_;
   std::shared_ptr<SimWorksheet> sheet_;

@@ -69,6 +69,12 @@ std::shared_ptr<SimWorkbook> SimWorkbooks::active() const {
   return nullptr;
 }
 
+bool SimWorkbooks::IsActive(const SimWorkbook* book) const {
+  // recent_ holds only books_: a book is activated once it is listed, and
+  // leaves both lists together.
+  return book != nullptr && !recent_.empty() && recent_.front() == book;
+}
+
 void SimWorkbooks::Activate(const std::shared_ptr<SimWorkbook>& book) {
   std::erase(recent_, book.get());
   recent_.insert(recent_.begin(), book.get());
@@ -224,7 +230,7 @@ void SimWorkbook::Load(WorkbookData data) {
   rest_ = std::move(data);
 }
 
-void SimWorkbook::Enter(std::string_view member) {
+void SimWorkbook::Enter(MemberName member) {
   instance_->Enter(member);
   if (closed_) throw ObjectDeleted();
 }
@@ -233,6 +239,12 @@ std::shared_ptr<SimWorksheet> SimWorkbook::active_sheet() const {
   for (const auto& sheet : sheets_)
     if (sheet.get() == active_sheet_) return sheet;
   return nullptr;
+}
+
+bool SimWorkbook::IsActiveSheet(const SimWorksheet* sheet) const {
+  // The active sheet is always one of sheets_: only a sheet of the workbook
+  // is made active, and removing the active sheet hands it on.
+  return sheet != nullptr && sheet == active_sheet_;
 }
 
 void SimWorkbook::set_active_sheet(const SimWorksheet* sheet) {
@@ -280,8 +292,8 @@ std::shared_ptr<SimWorksheet> SimWorkbook::FindSheet(
 }
 
 bool SimWorkbook::is_active() const {
-  std::shared_ptr<SimWorkbooks> owner = owner_.lock();
-  return owner && owner->active().get() == this;
+  const SimWorkbooks* owner = owner_.get();
+  return owner && owner->IsActive(this);
 }
 
 void SimWorkbook::CheckStructure(const Error& error) const {
@@ -579,10 +591,11 @@ Variant SimWorkbook::Invoke(std::string_view name, CallKind kind,
 
 // Sheets
 
-void SimSheets::Enter(std::string_view member) {
-  book_->instance()->Enter(
-      std::string(worksheets_only_ ? "Worksheets." : "Sheets.") +
-      std::string(member));
+template <Literal member>
+void SimSheets::Enter() {
+  book_->instance()->Enter(worksheets_only_
+                               ? JoinedName<"Worksheets.", member>()
+                               : JoinedName<"Sheets.", member>());
   if (book_->closed()) throw ObjectDeleted();
 }
 
@@ -595,12 +608,12 @@ std::vector<std::shared_ptr<SimWorksheet>> SimSheets::Members() const {
 }
 
 int32_t SimSheets::Count() {
-  Enter("Count");
+  Enter<"Count">();
   return static_cast<int32_t>(Members().size());
 }
 
 Ref<xl::Worksheet> SimSheets::Item(const Variant& index) {
-  Enter("Item");
+  Enter<"Item">();
   ItemKey key = ReadItemKey(index);
   std::vector<std::shared_ptr<SimWorksheet>> members = Members();
   if (key.position) {
@@ -617,7 +630,7 @@ Ref<xl::Worksheet> SimSheets::Item(const Variant& index) {
 Ref<xl::Worksheet> SimSheets::Add(Ref<xl::Worksheet> before,
                                   Ref<xl::Worksheet> after, int32_t count,
                                   std::optional<int32_t> type) {
-  Enter("Add");
+  Enter<"Add">();
   Error failed = MethodFailed("Add", "Sheets");
   book_->CheckStructure(failed);
   int32_t kind_code = type.value_or(xl::xlWorksheet);
@@ -677,7 +690,7 @@ Variant SimSheets::Invoke(std::string_view name, CallKind kind,
 
 // Custom document properties
 
-void SimCustomDocumentProperties::Enter(std::string_view member) {
+void SimCustomDocumentProperties::Enter(MemberName member) {
   book_->instance()->Enter(member);
   if (book_->closed()) throw ObjectDeleted();
 }
@@ -751,7 +764,7 @@ Variant SimCustomDocumentProperties::Invoke(
   return Dispatch(*book_->instance(), *this, *table, name, kind, args);
 }
 
-void SimDocumentProperty::Enter(std::string_view member) {
+void SimDocumentProperty::Enter(MemberName member) {
   book_->instance()->Enter(member);
   const auto& properties = book_->properties();
   if (book_->closed() || std::find(properties.begin(), properties.end(),

@@ -50,6 +50,8 @@ class SimWorkbooks : public xl::Workbooks,
     return books_;
   }
   std::shared_ptr<SimWorkbook> active() const;
+  // Whether `book` is active(), without taking a reference to it.
+  bool IsActive(const SimWorkbook* book) const;
   void Activate(const std::shared_ptr<SimWorkbook>& book);
   // Takes a closing workbook out; the most recently active of the others
   // becomes active.
@@ -125,6 +127,8 @@ class SimWorkbook : public xl::Workbook,
     return sheets_;
   }
   std::shared_ptr<SimWorksheet> active_sheet() const;
+  // Whether `sheet` is active(), without taking a reference to it.
+  bool IsActiveSheet(const SimWorksheet* sheet) const;
   void set_active_sheet(const SimWorksheet* sheet);
   int32_t IndexOf(
       const SimWorksheet* sheet) const;  // 0-based; -1 when not here
@@ -150,13 +154,13 @@ class SimWorkbook : public xl::Workbook,
   void Discard(bool unlock);
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
   void DoSaveAs(const std::string& filename,
                 std::optional<int32_t> access_mode);
   void WriteTo(const std::string& path);
 
   std::shared_ptr<Instance> instance_;
-  std::weak_ptr<SimWorkbooks> owner_;
+  OwnerRef<SimWorkbooks> owner_;
   std::string name_;
   std::string path_;
   WorkbookData rest_;  // everything but the sheets and custom properties
@@ -187,7 +191,9 @@ class SimSheets : public xl::Sheets {
                          std::optional<int32_t> type = std::nullopt);
 
  private:
-  void Enter(std::string_view member);
+  // Logs "Sheets.<member>" or "Worksheets.<member>".
+  template <Literal member>
+  void Enter();
   std::vector<std::shared_ptr<SimWorksheet>> Members() const;
 
   std::shared_ptr<SimWorkbook> book_;
@@ -213,7 +219,7 @@ class SimCustomDocumentProperties : public xl::CustomDocumentProperties {
                                 int32_t type, const Variant& value);
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
   std::shared_ptr<SimWorkbook> book_;
 };
 
@@ -239,7 +245,7 @@ class SimDocumentProperty : public xl::DocumentProperty {
   static Variant Convert(PropertyType type, const Variant& value);
 
  private:
-  void Enter(std::string_view member);
+  void Enter(MemberName member);
   std::shared_ptr<SimWorkbook> book_;
   std::shared_ptr<CustomProperty> data_;
 };

@@ -78,19 +78,12 @@ SimWorksheet::SimWorksheet(std::shared_ptr<Instance> instance,
       book_(std::move(book)),
       data_(std::move(data)) {}
 
-void SimWorksheet::Enter(std::string_view member) {
-  instance_->Enter(Member(member));
+template <Literal member>
+void SimWorksheet::Enter() {
+  instance_->Enter(kind() == SheetKind::kChart
+                       ? JoinedName<"Chart.", member>()
+                       : JoinedName<"Worksheet.", member>());
   if (!alive()) throw ObjectDeleted();
-}
-
-std::string SimWorksheet::Member(std::string_view name) const {
-  return std::string(kind() == SheetKind::kChart ? "Chart." : "Worksheet.") +
-         std::string(name);
-}
-
-bool SimWorksheet::alive() const {
-  std::shared_ptr<SimWorkbook> book = book_.lock();
-  return !deleted_ && book && !book->closed();
 }
 
 std::shared_ptr<SimWorkbook> SimWorksheet::workbook() const {
@@ -100,8 +93,8 @@ std::shared_ptr<SimWorkbook> SimWorksheet::workbook() const {
 }
 
 bool SimWorksheet::is_active() const {
-  std::shared_ptr<SimWorkbook> book = book_.lock();
-  return book && book->is_active() && book->active_sheet().get() == this;
+  const SimWorkbook* book = book_.get();
+  return book && book->is_active() && book->IsActiveSheet(this);
 }
 
 void SimWorksheet::RequireCells() const {
@@ -136,7 +129,7 @@ void SimWorksheet::CheckDrawingEditable(const Error& error) const {
 }
 
 void SimWorksheet::Touch() {
-  if (std::shared_ptr<SimWorkbook> book = book_.lock()) book->Touch();
+  if (SimWorkbook* book = book_.get()) book->Touch();
 }
 
 void SimWorksheet::SelectArea(const Area& area, CellRef active_cell) {
@@ -176,12 +169,12 @@ SheetData SimWorksheet::ToData() const {
 // Implementations of the Worksheet interface
 
 std::string SimWorksheet::Name() {
-  Enter("Name");
+  Enter<"Name">();
   return data_.name;
 }
 
 void SimWorksheet::Select() {
-  Enter("Select");
+  Enter<"Select">();
   std::shared_ptr<SimWorkbook> book = workbook();
   if (!book->is_active())
     throw ClassMethodFailed(
@@ -190,14 +183,14 @@ void SimWorksheet::Select() {
 }
 
 void SimWorksheet::Activate() {
-  Enter("Activate");
+  Enter<"Activate">();
   std::shared_ptr<SimWorkbook> book = workbook();
   instance_->App().workbooks().Activate(book);
   book->set_active_sheet(this);
 }
 
 void SimWorksheet::Unprotect(std::optional<std::string> password) {
-  Enter("Unprotect");
+  Enter<"Unprotect">();
   if (!data_.protected_contents) return;
   if (!security::PasswordOpens(data_.protection_password,
                                password.value_or("")))
@@ -208,7 +201,7 @@ void SimWorksheet::Unprotect(std::optional<std::string> password) {
 }
 
 void SimWorksheet::Protect(std::optional<std::string> password) {
-  Enter("Protect");
+  Enter<"Protect">();
   if (data_.protected_contents) return;
   data_.protected_contents = true;
   data_.protection_password = security::DigestPassword(password.value_or(""));
@@ -216,31 +209,31 @@ void SimWorksheet::Protect(std::optional<std::string> password) {
 }
 
 bool SimWorksheet::ProtectContents() {
-  Enter("ProtectContents");
+  Enter<"ProtectContents">();
   return data_.protected_contents;
 }
 
 Ref<xl::Range> SimWorksheet::Range(const std::string& address) {
-  Enter("Range");
+  Enter<"Range">();
   RequireCells();
   return RangeFor(address, "_Worksheet");
 }
 
 Ref<xl::Range> SimWorksheet::Cells() {
-  Enter("Cells");
+  Enter<"Cells">();
   RequireCells();
   return std::make_shared<SimRange>(shared_from_this(), kWholeSheet);
 }
 
 Ref<xl::Shapes> SimWorksheet::Shapes() {
-  Enter("Shapes");
+  Enter<"Shapes">();
   return std::make_shared<SimShapes>(shared_from_this());
 }
 
 // The learner's side
 
 void SimWorksheet::SetName(const std::string& name) {
-  Enter("Name=");
+  Enter<"Name=">();
   std::string_view cls = kind() == SheetKind::kChart ? "Chart" : "Worksheet";
   std::shared_ptr<SimWorkbook> book = workbook();
   book->CheckStructure(UnableToSet("Name", cls));
@@ -258,7 +251,7 @@ void SimWorksheet::SetName(const std::string& name) {
 }
 
 void SimWorksheet::Delete() {
-  Enter("Delete");
+  Enter<"Delete">();
   std::shared_ptr<SimWorkbook> book = workbook();
   Error failed = ClassMethodFailed(
       "Delete", kind() == SheetKind::kChart ? "Chart" : "Worksheet");
@@ -270,7 +263,7 @@ void SimWorksheet::Delete() {
 }
 
 void SimWorksheet::Move(Ref<xl::Worksheet> before, Ref<xl::Worksheet> after) {
-  Enter("Move");
+  Enter<"Move">();
   std::shared_ptr<SimWorkbook> book = workbook();
   Error failed = ClassMethodFailed(
       "Move", kind() == SheetKind::kChart ? "Chart" : "Worksheet");
@@ -288,22 +281,22 @@ void SimWorksheet::Move(Ref<xl::Worksheet> before, Ref<xl::Worksheet> after) {
 }
 
 int32_t SimWorksheet::Index() {
-  Enter("Index");
+  Enter<"Index">();
   return workbook()->IndexOf(this) + 1;
 }
 
 int32_t SimWorksheet::Type() {
-  Enter("Type");
+  Enter<"Type">();
   return kind() == SheetKind::kChart ? xl::xlChart : xl::xlWorksheet;
 }
 
 Ref<xl::Workbook> SimWorksheet::Parent() {
-  Enter("Parent");
+  Enter<"Parent">();
   return workbook();
 }
 
 std::shared_ptr<SimHyperlinks> SimWorksheet::Hyperlinks() {
-  Enter("Hyperlinks");
+  Enter<"Hyperlinks">();
   RequireCells();
   return std::make_shared<SimHyperlinks>(shared_from_this(), kWholeSheet);
 }

@@ -14,6 +14,7 @@
 #include "excel/shapes.h"
 #include "excel/worksheet.h"
 #include "sim/excel/application.h"
+#include "sim/excel/workbook.h"
 
 namespace sim::excel {
 
@@ -72,8 +73,12 @@ class SimWorksheet : public xl::Worksheet,
   // The workbook; the deleted-object error when the sheet or its workbook is
   // gone.
   std::shared_ptr<SimWorkbook> workbook() const;
-  // Neither deleted nor in a closed workbook.
-  bool alive() const;
+  // Neither deleted nor in a closed workbook. Inline: every member of a
+  // range, a shape or the sheet asks it.
+  bool alive() const {
+    const SimWorkbook* book = book_.get();
+    return !deleted_ && book && !book->closed();
+  }
   void MarkDeleted() { deleted_ = true; }
   // The active sheet of the active workbook.
   bool is_active() const;
@@ -109,11 +114,12 @@ class SimWorksheet : public xl::Worksheet,
   SheetData ToData() const;
 
  private:
-  void Enter(std::string_view member);
-  std::string Member(std::string_view name) const;
+  // Logs "Worksheet.<member>" or "Chart.<member>".
+  template <Literal member>
+  void Enter();
 
   std::shared_ptr<Instance> instance_;
-  std::weak_ptr<SimWorkbook> book_;
+  OwnerRef<SimWorkbook> book_;
   SheetData
       data_;  // its `shapes` stay empty while the sheet is live: see shapes_
   std::vector<std::shared_ptr<SimShape>> shapes_;
