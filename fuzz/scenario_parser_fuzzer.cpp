@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "automation/error.h"
+#include "automation/strings.h"
 #include "player/scenario.h"
 
 namespace {
@@ -33,17 +34,23 @@ void CheckLine(int line, int last, const std::string& what) {
 
 // The player shows an error as DescribeError writes it, so that it can be
 // pasted into an `expect error` step, which must then expect exactly that
-// error.
+// error. A scenario file is UTF-8 text: an error whose text is not is refused
+// at its line.
 void CheckShownError(std::string_view text) {
   const automation::Error error(1004, std::string(text), std::string(text));
   const std::string file =
       "scenario shown\nexpect " + k57260::player::DescribeError(error) + "\n";
+  const bool utf8 = automation::FindMalformed(text) == std::string_view::npos;
   std::vector<k57260::player::Scenario> scenarios;
   try {
     scenarios = k57260::player::ParseScenarios(file, "shown.scenario");
   } catch (const k57260::player::ScenarioSyntaxError& e) {
+    if (!utf8 && e.line() == 2 &&
+        std::string_view(e.message()).starts_with("not UTF-8 text"))
+      return;
     Fail("the error as shown does not read back: " + std::string(e.what()));
   }
+  if (!utf8) Fail("text that is not UTF-8 was read: " + file);
   const auto* expect = std::get_if<k57260::player::ExpectStep>(
       &scenarios.at(0).steps.at(0).body);
   if (!expect || expect->number != error.number() ||

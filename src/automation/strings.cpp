@@ -171,4 +171,24 @@ int32_t InStr(std::string_view hay, std::string_view needle) {
   return Len(hay.substr(0, at)) + 1;
 }
 
+size_t FindMalformed(std::string_view s) {
+  for (size_t at = 0; at < s.size();) {
+    const Char c = CharAt(s, at);
+    if (!c.well_formed) return at;
+    at += c.length;
+  }
+  return std::string_view::npos;
+}
+
+std::string ReplaceMalformed(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t at = 0; at < s.size();) {
+    const Char c = CharAt(s, at);
+    out += c.well_formed ? s.substr(at, c.length) : "\xEF\xBF\xBD";
+    at += c.length;
+  }
+  return out;
+}
+
 }  // namespace automation

@@ -5,6 +5,7 @@
 #ifndef K57260_AUTOMATION_STRINGS_H_
 #define K57260_AUTOMATION_STRINGS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // InStr-like search: the 1-based character position of `needle` in `hay`, 0
 // when absent.
 int32_t InStr(std::string_view hay, std::string_view needle);
+
+// The byte offset of the first byte of `s` that is not well-formed UTF-8, or
+// npos when all of it is.
+size_t FindMalformed(std::string_view s);
+// `s` with each malformed sequence replaced by U+FFFD, one for each maximal
+// subpart (as a decoder shows them), for output that must be UTF-8.
+std::string ReplaceMalformed(std::string_view s);
 
 }  // namespace automation
 

@@ -122,6 +122,34 @@ TEST(StringsTest, Len_MultiByteCharacters_CountedOnce) {
   }
 }
 
+TEST(StringsTest, Malformed_FoundAndReplacedOncePerMaximalSubpart) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string text;
+    size_t first;  // of FindMalformed
+    std::string replaced;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", std::string::npos, ""},
+           {"réponses 日本 \xF0\x9F\x98\x80", std::string::npos,
+            "réponses 日本 \xF0\x9F\x98\x80"},
+           {"caf\xE9", 3, "caf" + r},  // Latin-1
+           {"a\xFF"
+            "b",
+            1, "a" + r + "b"},
+           {"\x80x", 0, r + "x"},                // a lone continuation byte
+           {"\xE6\x97"
+            "a",
+            0, r + "a"},                          // cut short
+           {"\xC0\x80", 0, r + r},              // overlong
+           {"\xED\xA0\x80", 0, r + r + r},     // a surrogate
+           {"é\xF4\x90\x80\x80", 2, "é" + r + r + r + r}}) {  // > U+10FFFF
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FindMalformed(c.text), c.first);
+    EXPECT_EQ(ReplaceMalformed(c.text), c.replaced);
+  }
+}
+
 TEST(StringsTest, Left_CharacterCounts_WholeCharacters) {
   struct Case {
     std::string text;

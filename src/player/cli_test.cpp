@@ -90,6 +90,24 @@ TEST(PlayerCliTest, Run_BadFileInAFolder_FailsAloneAndLeavesNothingBehind) {
   EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
 
+// Bytes that are not UTF-8 went out as they came and broke a JSON reader; in
+// a scenario's name they were accepted.
+TEST(PlayerCliTest, RunJson_BytesThatAreNotUtf8_ValidJsonAndRefused) {
+  sim::files::TempFolder folder("k57260-cli-scenarios-");
+  const std::string file = folder.path() + "caf\xE9.scenario";
+  std::ofstream(file) << "scenario caf\xE9\ninit 804\n";
+  const Outcome outcome = K57260("run --json '" + file + "'");
+  const std::string shown = folder.path() + "caf\xEF\xBF\xBD.scenario";
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out,
+            "{\"scenarios\":[{\"file\":\"" + shown +
+                "\",\"line\":1,\"scenario\":\"\",\"passed\":false,"
+                "\"difference\":\"" +
+                shown +
+                ":1:13: not UTF-8 text (the byte 0xE9)\"}],\"passed\":0,"
+                "\"failed\":1}\n");
+}
+
 TEST(PlayerCliTest, Subcommands_ExitStatus) {
   struct Case {
     std::string args;

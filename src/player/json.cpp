@@ -2,11 +2,15 @@
 
 #include <cstdio>
 
+#include "automation/strings.h"
+
 namespace k57260::player {
 
 std::string JsonString(std::string_view text) {
+  // JSON is Unicode text: bytes that are not UTF-8 (a Latin-1 file name, a
+  // cell's stray byte) are shown as U+FFFD rather than break the reader.
   std::string out = "\"";
-  for (const char c : text) {
+  for (const char c : automation::ReplaceMalformed(text)) {
     switch (c) {
       case '"':
         out += "\\\"";

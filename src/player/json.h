@@ -12,7 +12,8 @@
 namespace k57260::player {
 
 // `text` (UTF-8) as a JSON string, quotes included; control characters are
-// escaped.
+// escaped, and each malformed sequence becomes U+FFFD, so that the output is
+// always valid JSON.
 std::string JsonString(std::string_view text);
 
 // A JSON object written in the order its fields are added.

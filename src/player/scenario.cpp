@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <utility>
 
+#include "automation/strings.h"
 #include "player/learner.h"
 #include "sim/macros/syntax_error.h"
 
@@ -97,6 +99,7 @@ class Parser {
       : file_(file), lines_(SplitLines(text)) {}
 
   std::vector<Scenario> Parse() {
+    CheckUtf8();
     for (index_ = 0; index_ < lines_.size(); ++index_) {
       const std::string_view line = lines_[index_];
       const std::string_view trimmed = TrimBlanks(line);
@@ -123,6 +126,20 @@ class Parser {
   }
 
   int LineNumber() const { return static_cast<int>(index_) + 1; }
+
+  // The text is UTF-8 throughout: other bytes in a name would reach the
+  // desktop's files and the player's output as text that no reader can show.
+  void CheckUtf8() {
+    for (index_ = 0; index_ < lines_.size(); ++index_) {
+      const size_t at = automation::FindMalformed(lines_[index_]);
+      if (at == std::string_view::npos) continue;
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X",
+                    static_cast<unsigned char>(lines_[index_][at]));
+      Fail(std::string("not UTF-8 text (the byte ") + byte + ")",
+           static_cast<int>(at) + 1);
+    }
+  }
 
   [[noreturn]] void Fail(const std::string& message, int column = 0) const {
     throw ScenarioSyntaxError(file_, LineNumber(), column, message);

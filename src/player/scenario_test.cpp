@@ -254,6 +254,14 @@ TEST(PlayerScenarioParserTest, BadText_FaultNamesFileLineAndWhat) {
        "t:2:17: 'C:x.xls' is not one file name of the learner folder"},
       {"scenario a\nfolder leftover x.xls from ../../secret.xls\n",
        "t:2:28: '../../secret.xls' is not one file name of the course folder"},
+      // Bytes that are not UTF-8, in a name or anywhere else.
+      {"scenario caf\xE9\ninit 804\n", "t:1:13: not UTF-8 text (the byte 0xE9)"},
+      {"scenario a\nfolder missing caf\xC3\n",
+       "t:2:19: not UTF-8 text (the byte 0xC3)"},
+      {"scenario a\nmacro\nx = \"\xFF\"\nend macro\n",
+       "t:3:6: not UTF-8 text (the byte 0xFF)"},
+      {"scenario a\ninit 804\n# caf\xE9\n",
+       "t:3:6: not UTF-8 text (the byte 0xE9)"},
       {"scenario a\nfolder missing a b\n",
        "t:2: expected 'folder missing|read-only <file>' or 'folder leftover "
        "<file> [from <course file>]'"},
