@@ -13,12 +13,12 @@ namespace sim::security {
 namespace {
 
 constexpr std::string_view kScheme = "pbkdf2-sha256";
-constexpr int kIterations = 20000;
+// OWASP's current recommendation for PBKDF2-HMAC-SHA-256.
+constexpr int kIterations = 600'000;
+// What the writer wrote before; its files still open.
+constexpr int kOldIterations = 20'000;
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
-// A digest read from a file may ask for any work factor; bound it so a crafted
-// file cannot stall the application.
-constexpr int kMaxIterations = 10'000'000;
 
 using platform::Bytes;
 
@@ -71,13 +71,19 @@ std::optional<Parsed> Parse(std::string_view digest) {
   Parsed p;
   auto [end, ec] = std::from_chars(
       parts[1].data(), parts[1].data() + parts[1].size(), p.iterations);
+  // Only the forms the writer produces, now or before: a file must not choose
+  // the work a check costs (its rounds, or its hash length, each block of which
+  // costs the rounds again).
   if (ec != std::errc() || end != parts[1].data() + parts[1].size() ||
-      p.iterations < 1 || p.iterations > kMaxIterations) {
+      p.iterations < kOldIterations || p.iterations > kIterations) {
     return std::nullopt;
   }
   auto salt = FromHex(parts[2]);
   auto hash = FromHex(parts[3]);
-  if (!salt || !hash || salt->empty() || hash->empty()) return std::nullopt;
+  if (!salt || !hash || salt->size() != kSaltBytes ||
+      hash->size() != kHashBytes) {
+    return std::nullopt;
+  }
   p.salt = std::move(*salt);
   p.hash = std::move(*hash);
   return p;
@@ -103,5 +109,10 @@ bool PasswordOpens(std::string_view digest, std::string_view password) {
 }
 
 bool IsPasswordDigest(std::string_view text) { return Parse(text).has_value(); }
+
+bool HasDigestScheme(std::string_view text) {
+  return text.size() > kScheme.size() && text.starts_with(kScheme) &&
+         text[kScheme.size()] == '$';
+}
 
 }  // namespace sim::security

@@ -42,6 +42,9 @@ inline constexpr int32_t kMaxText =
 inline constexpr int32_t kMaxName = 255;       // shapes, properties, authors
 inline constexpr int32_t kMaxModuleName = 31;  // a VBA identifier
 inline constexpr int32_t kMaxCode = 1 << 20;   // a macro module's text
+// Passwords written in clear by hand, each digested as the file is read: the
+// digest's rounds make each cost a noticeable part of a second.
+inline constexpr int32_t kMaxPasswordsInClear = 8;
 
 // "#DIV/0!" for 2007 …; nullopt for a code the spreadsheet does not know.
 std::optional<std::string_view> ErrorValueText(int32_t code);

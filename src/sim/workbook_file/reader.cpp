@@ -27,15 +27,6 @@
 namespace sim::workbook_file {
 namespace {
 
-// A password as a workbook file holds it: the digest the writer stores, or, in
-// a file a course author wrote by hand, the password itself, which is digested
-// as it is read so that it is never kept in the clear.
-std::string Secret(const std::optional<std::string>& text) {
-  if (!text) return "";
-  if (security::IsPasswordDigest(*text)) return *text;
-  return security::DigestPassword(*text);
-}
-
 using automation::Variant;
 using excel::Area;
 using excel::CellRef;
@@ -306,6 +297,11 @@ class Reader {
                      const Element& node) const;
   std::optional<bool> Flag(const Element& node, Ns ns,
                            std::string_view local) const;
+  // A password attribute of ours: the digest the writer stores, or, in a file
+  // a course author wrote by hand, the password itself, which is digested as
+  // it is read so that it is never kept in the clear. A digest in another form
+  // is refused: its work factor would be the file's to choose.
+  std::string Secret(const Element& node, std::string_view local) const;
   std::optional<int64_t> Whole(const Element& node,
                                std::string_view local) const;
   int64_t WholeOf(const Attr& attribute, const Element& node) const;
@@ -361,6 +357,7 @@ class Reader {
   std::map<std::string, Style, std::less<>> styles_;
   std::vector<std::string> sheet_names_;
   mutable ReadCost cost_;
+  mutable int32_t passwords_in_clear_ = 0;
 
   // The attributes and bindings of the elements entered and not yet left, as
   // stacks; each Element holds its stretch of both.
@@ -386,6 +383,25 @@ void Reader::Fail(std::string fault, pugi::xml_node at) const {
     text += " (line " + std::to_string(line) + ")";
   }
   throw automation::Error::ApplicationDefined(kExcelSource, text + ".");
+}
+
+std::string Reader::Secret(const Element& node, std::string_view local) const {
+  const std::optional<std::string> text =
+      Text(node, Ns::kNone, local, kMaxName);
+  if (!text) return "";
+  if (security::IsPasswordDigest(*text)) return *text;
+  if (security::HasDigestScheme(*text)) {
+    Fail("the attribute " + Quoted(local) + " of " + Where() +
+             " holds a password digest in a form this application does not "
+             "write",
+         node);
+  }
+  if (!text->empty() && ++passwords_in_clear_ > kMaxPasswordsInClear) {
+    Fail("the file holds more than " + std::to_string(kMaxPasswordsInClear) +
+             " passwords in clear",
+         node);
+  }
+  return security::DigestPassword(*text);
 }
 
 std::string Reader::Where() const {
@@ -1072,8 +1088,7 @@ excel::SheetData Reader::ReadWorksheet(const Element& node) {
     } else if (child.Is(Ns::kExtension, "Sheet")) {
       Once(child, extension_seen);
       CheckAttributes(child, {"ProtectionPassword"});
-      sheet.protection_password =
-          Secret(Text(child, Ns::kNone, "ProtectionPassword", kMaxName));
+      sheet.protection_password = Secret(child, "ProtectionPassword");
       ReadShapes(child, sheet);
     } else {
       return false;
@@ -1102,8 +1117,7 @@ excel::SheetData Reader::ReadChartSheet(const Element& node) {
   sheet.name = SheetName(node, "Name", Ns::kNone);
   at_.sheet = sheet.name;
   sheet.protected_contents = Flag(node, Ns::kNone, "Protected").value_or(false);
-  sheet.protection_password =
-      Secret(Text(node, Ns::kNone, "ProtectionPassword", kMaxName));
+  sheet.protection_password = Secret(node, "ProtectionPassword");
   ReadShapes(node, sheet);
   at_ = {};
   return sheet;
@@ -1566,9 +1580,8 @@ void Reader::ReadWorkbookOptions(const Element& node,
                                  excel::WorkbookData& book) const {
   CheckAttributes(node, {"Password", "StructurePassword", "Shared",
                          "ListChangesOnNewSheet"});
-  book.password = Secret(Text(node, Ns::kNone, "Password", kMaxName));
-  book.structure_password =
-      Secret(Text(node, Ns::kNone, "StructurePassword", kMaxName));
+  book.password = Secret(node, "Password");
+  book.structure_password = Secret(node, "StructurePassword");
   book.shared = Flag(node, Ns::kNone, "Shared").value_or(false);
   book.list_changes_on_new_sheet =
       Flag(node, Ns::kNone, "ListChangesOnNewSheet").value_or(false);

@@ -324,6 +324,65 @@ TEST(WorkbookReaderTest,
   EXPECT_TRUE(book.list_changes_on_new_sheet);
 }
 
+// A digest in a form the writer never produced (rounds the file chose, a hash
+// of another length) is refused as the file is read, wherever a password
+// goes; a digest the writer produced, now or before, reads as it is.
+TEST(WorkbookReaderTest, Parse_PasswordDigestOfAnotherForm_Refused) {
+  const std::string salt = "$000102030405060708090a0b0c0d0e0f$";
+  const std::string hash(64, 'a');
+  struct Place {
+    std::string before;
+    std::string after;
+    std::string attribute;  // as the fault names it
+  };
+  const Place places[] = {
+      {"<Worksheet ss:Name=\"f\"><k:Sheet ProtectionPassword=\"",
+       "\"/></Worksheet>", "'ProtectionPassword' of sheet 'f'"},
+      {"<Worksheet ss:Name=\"f\"/><k:ChartSheet Name=\"c\" "
+       "ProtectionPassword=\"",
+       "\"/>", "'ProtectionPassword' of sheet 'c'"},
+      {"<Worksheet ss:Name=\"f\"/><k:Workbook Password=\"", "\"/>",
+       "'Password' of the workbook"},
+      {"<Worksheet ss:Name=\"f\"/><k:Workbook StructurePassword=\"", "\"/>",
+       "'StructurePassword' of the workbook"},
+  };
+  for (const auto& [before, after, attribute] : places) {
+    SCOPED_TRACE(attribute);
+    for (const std::string& digest :
+         {"pbkdf2-sha256$10000000" + salt + hash,
+          "pbkdf2-sha256$1" + salt + hash,
+          "pbkdf2-sha256$20000" + salt + hash + "aa",
+          std::string("pbkdf2-sha256$")}) {
+      SCOPED_TRACE(digest);
+      ExpectInvalid(Book(before + digest + after),
+                    "the attribute " + attribute +
+                        " holds a password digest in a form this "
+                        "application does not write (line 1)");
+    }
+    for (const char* rounds : {"20000", "600000"}) {
+      const std::string digest = "pbkdf2-sha256$" + std::string(rounds) +
+                                 salt + hash;
+      EXPECT_NO_THROW(ParseBook(before + digest + after));
+    }
+  }
+}
+
+// Each password written in clear costs a digest as the file is read: a file
+// may hold only a few, so that opening it stays quick.
+TEST(WorkbookReaderTest, Parse_PasswordsInClear_AtMostEight) {
+  std::string sheets;
+  for (int i = 1; i <= 8; ++i) {
+    sheets += "<Worksheet ss:Name=\"f" + std::to_string(i) +
+              "\"><k:Sheet ProtectionPassword=\"p\"/></Worksheet>";
+  }
+  // An empty password is no password: it costs nothing.
+  sheets += "<Worksheet ss:Name=\"g\"><k:Sheet ProtectionPassword=\"\"/>"
+            "</Worksheet>";
+  EXPECT_EQ(ParseBook(sheets).sheets.size(), 9u);
+  ExpectInvalid(Book(sheets + "<k:Workbook Password=\"p\"/>"),
+                "the file holds more than 8 passwords in clear (line 1)");
+}
+
 TEST(WorkbookReaderTest, Parse_DocumentProperties_CustomOnesWithTheirTypes) {
   const excel::WorkbookData book = ParseBook(
       "<DocumentProperties "
