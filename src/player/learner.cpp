@@ -9,6 +9,7 @@
 #include "sim/excel/workbook.h"
 #include "sim/macros/interpreter.h"
 #include "sim/macros/parser.h"
+#include "sim/macros/recorded_text.h"
 #include "sim/windows/user_interface.h"
 #include "sim/word/word_app.h"
 #include "word/word.h"
@@ -247,11 +248,12 @@ void Learner::Record(const std::string& statements) {
     recording_.reset();
     return;
   }
+  const std::string recorded = macros::RecordedText(statements);
   size_t start = 0;
-  while (start <= statements.size()) {
-    size_t end = statements.find('\n', start);
-    if (end == std::string::npos) end = statements.size();
-    recording_->body += "    " + statements.substr(start, end - start) + "\n";
+  while (start <= recorded.size()) {
+    size_t end = recorded.find('\n', start);
+    if (end == std::string::npos) end = recorded.size();
+    recording_->body += "    " + recorded.substr(start, end - start) + "\n";
     start = end + 1;
   }
   recording_->Store();

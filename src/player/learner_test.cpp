@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,67 @@ TEST_F(PlayerLearnerTest, Modules_RecordedIntoAddedAndRenamed) {
             "Sub AEffacer()\n    Range(\"E11\").ClearContents\nEnd Sub\n");
   Excel()->Run("'Facture.xls'!Outils.AEffacer");
   EXPECT_EQ(Text("ActiveWorkbook.Sheets.Count"), "3");
+}
+
+// The recorder writes no password: the statements that give one are recorded
+// with the empty text in its place, so the macro still runs, and the saved
+// file holds no password in clear.
+TEST_F(PlayerLearnerTest, Record_Passwords_NeverWrittenInClear) {
+  learner_.Act("record", {"Proteger"});
+  learner_.Run("ActiveSheet.Unprotect\nActiveSheet.Protect \"pw-sheet\"");
+  learner_.Run("ActiveWorkbook.Password = \"pw-open\"");
+  learner_.Run("ActiveWorkbook.Protect \"pw-book\", True, True");
+  learner_.Act("stop-recording", {});
+  EXPECT_EQ(ModuleCode("Facture.xls", "Module1"),
+            "Sub Proteger()\n"
+            "    ActiveSheet.Unprotect\n"
+            "    ActiveSheet.Protect \"\"\n"
+            "    ActiveWorkbook.Password = \"\"\n"
+            "    ActiveWorkbook.Protect \"\", True, True\n"
+            "End Sub\n");
+  // What the statements did is done, with the passwords given.
+  EXPECT_EQ(Text("ActiveWorkbook.HasPassword"), "True");
+  automation::ExpectRaises([&] { learner_.Run("ActiveSheet.Unprotect"); },
+                           1004, sx::kExcelSource,
+                           "The password you supplied is not correct. Verify "
+                           "that the CAPS LOCK key is off and be sure to use "
+                           "the correct capitalization.");
+
+  const std::string saved = session_.LearnerFolder() + "Protege.xls";
+  learner_.Run("ActiveWorkbook.SaveAs \"" + saved + "\"");
+  std::ifstream in(saved, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(bytes.find("Sub Proteger()"), std::string::npos);
+  EXPECT_EQ(bytes.find("pw-"), std::string::npos);
+
+  // The macro runs: it protects without passwords.
+  learner_.Run(
+      "ActiveSheet.Unprotect \"pw-sheet\"\n"
+      "ActiveWorkbook.Unprotect \"pw-book\"");
+  Excel()->Run("'Protege.xls'!Module1.Proteger");
+  EXPECT_EQ(Text("ActiveWorkbook.HasPassword"), "False");
+  EXPECT_EQ(Text("ActiveWorkbook.ProtectStructure"), "True");
+  learner_.Run("ActiveSheet.Unprotect \"\"\nActiveWorkbook.Unprotect \"\"");
+}
+
+TEST_F(PlayerLearnerTest, WorkbooksOpen_OpenPasswordChecked) {
+  const std::string path = session_.LearnerFolder() + "Secret.xls";
+  learner_.Run("Workbooks.Add\nActiveWorkbook.Password = \"kap\"\n"
+               "ActiveWorkbook.SaveAs \"" + path + "\"\nActiveWorkbook.Close");
+  for (const std::string& arguments : {std::string(), std::string(", Password:=\"KAP\""),
+                                       std::string(", 0, False, 1, \"ka\"")}) {
+    SCOPED_TRACE(arguments);
+    automation::ExpectRaises(
+        [&] { learner_.Run("Workbooks.Open \"" + path + "\"" + arguments); },
+        1004, sx::kExcelSource,
+        "The password you supplied is not correct. Verify that the CAPS LOCK "
+        "key is off and be sure to use the correct capitalization.");
+  }
+  learner_.Run("Workbooks.Open \"" + path + "\", 0, False, 1, \"kap\"");
+  EXPECT_EQ(Text("ActiveWorkbook.Name"), "Secret.xls");
+  learner_.Run("ActiveWorkbook.Close\nWorkbooks.Open \"" + path +
+               "\", Password:=\"kap\"");
+  EXPECT_EQ(Text("ActiveWorkbook.Name"), "Secret.xls");
 }
 
 TEST_F(PlayerLearnerTest, Act_WindowsOfTheUserInterface) {

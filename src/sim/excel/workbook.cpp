@@ -151,6 +151,11 @@ Ref<xl::Workbook> SimWorkbooks::Item(const Variant& index) {
 }
 
 Ref<xl::Workbook> SimWorkbooks::Open(const std::string& filename) {
+  return Open(filename, std::nullopt);
+}
+
+Ref<xl::Workbook> SimWorkbooks::Open(
+    const std::string& filename, const std::optional<std::string>& password) {
   instance_->Enter("Workbooks.Open");
   std::string path = instance_->App().ResolvePath(filename);
   // Opening the file that is already open brings it forward.
@@ -161,6 +166,9 @@ Ref<xl::Workbook> SimWorkbooks::Open(const std::string& filename) {
     }
   }
   WorkbookData data = FromFile([&] { return workbook_file::Read(path); });
+  if (!data.password.empty() &&
+      !security::PasswordOpens(data.password, password.value_or("")))
+    throw ExcelError1004(std::string(kWrongPassword));
   return OpenData(std::move(data), path);
 }
 
@@ -187,15 +195,16 @@ Variant SimWorkbooks::Invoke(std::string_view name, CallKind kind,
           .Method("Open",
                   [](W& w, Args& a) {
                     std::string file = ToText(a.Required(0, "Filename"));
-                    // The optional arguments after the file name take the
-                    // defaults.
+                    // The other optional arguments take the defaults.
+                    SkipOptional(a, 1, {"UpdateLinks", "ReadOnly", "Format"});
+                    std::optional<std::string> password =
+                        OptionalText(a, 4, "Password");
                     SkipOptional(
-                        a, 1,
-                        {"UpdateLinks", "ReadOnly", "Format", "Password",
-                         "WriteResPassword", "IgnoreReadOnlyRecommended",
+                        a, 5,
+                        {"WriteResPassword", "IgnoreReadOnlyRecommended",
                          "Origin", "Delimiter", "Editable", "Notify",
                          "Converter", "AddToMru", "Local", "CorruptLoad"});
-                    return ToVariant(w.Open(file));
+                    return ToVariant(w.Open(file, password));
                   })
           .Method("Add",
                   [](W& w, Args& a) {

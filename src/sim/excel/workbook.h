@@ -29,8 +29,12 @@ class SimWorkbooks : public xl::Workbooks,
   Ref<xl::Workbook> Item(const Variant& index) override;
   // A relative file name is taken in the instance's current folder. The file
   // stays locked while the workbook is open. Opening the file that is already
-  // open activates it.
+  // open activates it. A file with an open password opens only with that
+  // password (1004 otherwise): the application would ask for it, and on this
+  // desktop no one is there to type it.
   Ref<xl::Workbook> Open(const std::string& filename) override;
+  Ref<xl::Workbook> Open(const std::string& filename,
+                         const std::optional<std::string>& password);
   // A new workbook "Classeur1", "Classeur2" … with the sheets "Feuil1" to
   // "Feuil3".
   Ref<xl::Workbook> Add() override;

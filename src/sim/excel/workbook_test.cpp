@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,32 @@ TEST_F(ExcelWorkbookFilesTest,
         << e.description();
   }
   EXPECT_EQ(app_->Workbooks()->Count(), 1);
+}
+
+// A file with an open password opens only with it, as the application's
+// prompt lets it; a file without one opens whatever password is given.
+TEST_F(ExcelWorkbookFilesTest, Open_PasswordOfTheFile_CheckedAsItOpens) {
+  WorkbookData data = Book({Sheet("facture")});
+  data.password = security::DigestPassword("kap814");
+  Write("Facture.xls", data);
+  Write("Libre.xls", Book({Sheet("libre")}));
+  auto& books = dynamic_cast<SimWorkbooks&>(*app_->Workbooks());
+
+  for (const std::optional<std::string>& wrong :
+       {std::optional<std::string>(), std::optional<std::string>(""),
+        std::optional<std::string>("KAP814"),
+        std::optional<std::string>("kap81")}) {
+    SCOPED_TRACE(wrong.value_or("(none)"));
+    ExpectRaises([&] { books.Open("Facture.xls", wrong); },
+                 Excel1004(kWrongPassword));
+    ExpectRaises([&] { app_->Workbooks()->Open("Facture.xls"); },
+                 Excel1004(kWrongPassword));
+    EXPECT_EQ(app_->Workbooks()->Count(), 0);
+    EXPECT_TRUE(shell_.locks().empty());
+  }
+  EXPECT_TRUE(books.Open("Facture.xls", "kap814")->HasPassword());
+  EXPECT_EQ(books.Open("Libre.xls", "any")->Name(), "Libre.xls");
+  EXPECT_EQ(app_->Workbooks()->Count(), 2);
 }
 
 TEST_F(ExcelWorkbookFilesTest,
