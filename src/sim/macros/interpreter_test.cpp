@@ -628,7 +628,8 @@ TEST_F(MacroInterpreterTest, Call_DeepExpressions_BoundedLikeCalls) {
             "F", {}, limits);
       },
       28, kSource);
-  // Each call holds a long chain open while it calls the next.
+  // Each call holds a long chain open while it calls the next, or deep
+  // blocks: blocks count as expressions do.
   project_.modules.clear();
   automation::ExpectRaises(
       [&] {
@@ -637,6 +638,14 @@ TEST_F(MacroInterpreterTest, Call_DeepExpressions_BoundedLikeCalls) {
             "R", {Variant(int16_t{60})});
       },
       28, kSource);
+  std::string nested = "Function R(n)\n";
+  for (int i = 0; i < 56; ++i) nested += "If n > 0 Then\n";
+  nested += "R = R(n - 1)\n";
+  for (int i = 0; i < 56; ++i) nested += "End If\n";
+  project_.modules.clear();
+  automation::ExpectRaises(
+      [&] { Run(nested + "End Function", "R", {Variant(int16_t{50})}); }, 28,
+      kSource);
 }
 
 TEST_F(MacroInterpreterTest, Call_TooManySteps_UserInterrupt) {
