@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "automation/object.h"
+#include "core/identifiers.h"
 
 namespace host {
 
@@ -17,9 +18,9 @@ using automation::Ref;
 
 // Interface identifiers of the host's type library, for a Windows binding.
 inline constexpr std::string_view kIidAbstractModule =
-    "{B89DEBFE-53AC-11D3-9C0A-004033A65846}";
+    K57260_GUID_TEXT(K57260_IID_ABSTRACT_MODULE);
 inline constexpr std::string_view kIidComplementInfo =
-    "{B89DEBFC-53AC-11D3-9C0A-004033A65846}";
+    K57260_GUID_TEXT(K57260_IID_COMPLEMENT_INFO);
 
 class ComplementInfo : public virtual automation::Object {
  public:

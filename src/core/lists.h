@@ -12,17 +12,18 @@
 
 #include "automation/object.h"
 #include "core/host.h"
+#include "core/identifiers.h"
 
 namespace k57260 {
 
 inline constexpr std::string_view kRecordIdFichier =
-    "{5028AA61-7E41-472A-8E17-AF3BA1865013}";
+    K57260_GUID_TEXT(K57260_RECORDID_FICHIER);
 inline constexpr std::string_view kClsidFichiersDeTravail =
-    "{0F1F8848-D41C-45DA-8900-D32E65006E8B}";
+    K57260_GUID_TEXT(K57260_CLSID_FICHIERS_DE_TRAVAIL);
 inline constexpr std::string_view kIidFichiersDeTravail =
-    "{42CDD9D8-E74E-47F9-89E9-D6A71549F7AF}";
+    K57260_GUID_TEXT(K57260_IID_FICHIERS_DE_TRAVAIL);
 inline constexpr std::string_view kClsidComplementInfo =
-    "{DCC22ADC-3F6B-411D-BDDA-F2F9F140A57E}";
+    K57260_GUID_TEXT(K57260_CLSID_COMPLEMENT_INFO);
 
 struct Fichier {
   std::string NomSource;

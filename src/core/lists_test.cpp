@@ -35,6 +35,16 @@ void ExpectFichier(const Fichier& f, const std::string& source,
   EXPECT_EQ(f.Modele, modele);
 }
 
+// The registry form that the type library and the registration share: a
+// macro argument that the preprocessor split differently would show here.
+TEST(ListIdentifiersTest, RecordClassAndInterfaceIdentifiers_AsRegistered) {
+  EXPECT_EQ(kRecordIdFichier, "{5028AA61-7E41-472A-8E17-AF3BA1865013}");
+  EXPECT_EQ(kClsidFichiersDeTravail, "{0F1F8848-D41C-45DA-8900-D32E65006E8B}");
+  EXPECT_EQ(kIidFichiersDeTravail, "{42CDD9D8-E74E-47F9-89E9-D6A71549F7AF}");
+  EXPECT_EQ(kClsidComplementInfo, "{DCC22ADC-3F6B-411D-BDDA-F2F9F140A57E}");
+  EXPECT_EQ(host::kIidComplementInfo, "{B89DEBFC-53AC-11D3-9C0A-004033A65846}");
+}
+
 TEST(FichiersDeTravailTest, New_CountZeroAndEveryIndexOutOfRange) {
   FichiersDeTravail list;
   EXPECT_EQ(list.count(), 0);

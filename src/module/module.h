@@ -15,6 +15,7 @@
 
 #include "automation/object.h"
 #include "core/host.h"
+#include "core/identifiers.h"
 #include "core/module_state.h"
 #include "win32/platform.h"
 
@@ -24,8 +25,8 @@ class Question;
 
 // Identifiers of the creatable class, for a Windows binding.
 inline constexpr std::string_view kClsidModule =
-    "{4086CE64-0D3A-44AC-B81F-9F7475286967}";
-inline constexpr std::string_view kProgIdModule = "K57260.Module";
+    K57260_GUID_TEXT(K57260_CLSID_MODULE);
+inline constexpr std::string_view kProgIdModule = K57260_PROGID_MODULE;
 
 // The class and procedure names the module's errors carry in their source text.
 inline constexpr std::string_view kClasseModule = "Module";
