@@ -1,0 +1,60 @@
+// An automation object of another component, reached through its IDispatch:
+// members are called by name, with positional and named arguments, and their
+// errors come back as automation::Error. Names are resolved once per type
+// (the object's type information, when it has some; the object alone
+// otherwise) and kept. One COM object has one DispatchObject while it lives,
+// so that "is the same object" holds across calls.
+#ifndef K57260_COM_CLIENT_DISPATCH_OBJECT_WINDOWS_H_
+#define K57260_COM_CLIENT_DISPATCH_OBJECT_WINDOWS_H_
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "automation/object.h"
+
+namespace com {
+
+class DispatchObject : public automation::Object {
+ public:
+  // Use WrapDispatch; public for make_shared.
+  DispatchObject(IDispatch* dispatch, IUnknown* identity);
+  ~DispatchObject() override;
+  DispatchObject(const DispatchObject&) = delete;
+  DispatchObject& operator=(const DispatchObject&) = delete;
+
+  // Implementations of the automation::Object interface.
+
+  // kGet and kMethod call the member as a method or property get, as the run
+  // time does; kPut assigns the last argument (by reference for an object
+  // the member does not take by value). 438 for a name the object does not
+  // know, 448 for an argument name, and the object's own error otherwise.
+  automation::Variant Invoke(std::string_view name, automation::CallKind kind,
+                             std::span<const automation::Argument> args) override;
+
+  // The IDispatch, AddRef'ed for the caller.
+  IDispatch* AddRefed() const;
+
+  // The dispatch identifiers known for one type.
+  struct Names;
+
+ private:
+  // The dispatch identifiers of a member and of its named arguments.
+  void Resolve(std::string_view member,
+               std::span<const automation::Argument> args, DISPID* ids);
+
+  IDispatch* dispatch_;
+  IUnknown* identity_;  // the object's own IUnknown: the identity key
+  std::shared_ptr<Names> names_;
+};
+
+// The one DispatchObject of the COM object behind `dispatch` (not consumed).
+automation::Ref<automation::Object> WrapDispatch(IDispatch* dispatch);
+
+}  // namespace com
+
+#endif  // K57260_COM_CLIENT_DISPATCH_OBJECT_WINDOWS_H_

@@ -1,0 +1,323 @@
+// K57260.dll as a host meets it: registered with regsvr32, created by its
+// programmatic identifier in a single-threaded apartment, called by vtable
+// and by name, and let go.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "com_server/k57260_idl.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "com_client/text_windows.h"
+#include "com_client/variant_windows.h"
+#include "com_server/registration_windows.h"
+#include "core/identifiers.h"
+
+namespace com_server {
+namespace {
+
+std::wstring BesideTests(const wchar_t* name) {
+  wchar_t path[MAX_PATH + 1] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  return folder.substr(0, folder.find_last_of(L"\\/") + 1) + name;
+}
+
+const std::wstring kDll = BesideTests(L"K57260.dll");
+
+// regsvr32's exit status for `arguments` followed by the DLL.
+DWORD Regsvr32(const std::wstring& arguments) {
+  std::wstring command = L"regsvr32.exe /s " + arguments + L" \"" + kDll + L"\"";
+  STARTUPINFOW startup{sizeof(startup)};
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &process)) {
+    ADD_FAILURE() << "regsvr32 did not start: " << GetLastError();
+    return ~0u;
+  }
+  WaitForSingleObject(process.hProcess, 60000);
+  DWORD status = ~0u;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return status;
+}
+
+// What the registration can touch in one hive's classes: the names directly
+// under the classes and under CLSID, TypeLib and Interface, and every key and
+// value of the component's own three trees.
+using Snapshot = std::map<std::wstring, std::wstring>;
+
+void DumpTree(HKEY root, const std::wstring& path, Snapshot* out) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return;
+  (*out)[path] = L"(key)";
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[512];
+    DWORD name_length = 512;
+    BYTE data[4096];
+    DWORD data_length = sizeof(data);
+    DWORD type = 0;
+    if (RegEnumValueW(key, i, name, &name_length, nullptr, &type, data,
+                      &data_length) != ERROR_SUCCESS)
+      break;
+    (*out)[path + L" : " + name] =
+        type == REG_SZ ? std::wstring(reinterpret_cast<wchar_t*>(data))
+                       : L"(type " + std::to_wstring(type) + L")";
+  }
+  std::vector<std::wstring> children;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[512];
+    DWORD name_length = 512;
+    if (RegEnumKeyExW(key, i, name, &name_length, nullptr, nullptr, nullptr,
+                      nullptr) != ERROR_SUCCESS)
+      break;
+    children.push_back(name);
+  }
+  RegCloseKey(key);
+  for (const std::wstring& child : children)
+    DumpTree(root, path + L"\\" + child, out);
+}
+
+void ListNames(HKEY root, const std::wstring& path, Snapshot* out) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[512];
+    DWORD name_length = 512;
+    if (RegEnumKeyExW(key, i, name, &name_length, nullptr, nullptr, nullptr,
+                      nullptr) != ERROR_SUCCESS)
+      break;
+    (*out)[path + L"\\" + name] = L"(key)";
+  }
+  RegCloseKey(key);
+}
+
+Snapshot Take(HKEY hive) {
+  Snapshot s;
+  const std::wstring classes = L"Software\\Classes";
+  for (const wchar_t* list : {L"", L"\\CLSID", L"\\TypeLib", L"\\Interface"})
+    ListNames(hive, classes + list, &s);
+  const std::string own_trees[] = {
+      K57260_PROGID_MODULE, "CLSID\\" K57260_GUID_TEXT(K57260_CLSID_MODULE),
+      "TypeLib\\" K57260_GUID_TEXT(K57260_LIBID)};
+  for (const std::string& own : own_trees) {
+    DumpTree(hive, classes + L"\\" + com::ToUtf16(own), &s);
+  }
+  return s;
+}
+
+// The entries of `after` that `before` lacks or holds otherwise.
+Snapshot Added(const Snapshot& before, const Snapshot& after) {
+  Snapshot added;
+  for (const auto& [k, v] : after) {
+    auto found = before.find(k);
+    if (found == before.end() || found->second != v) added[k] = v;
+  }
+  return added;
+}
+
+// The snapshot entries that the registration's values stand for.
+Snapshot Expected() {
+  Snapshot expected;
+  const std::wstring classes = L"Software\\Classes\\";
+  for (const RegistryValue& v : RegistryValues(kDll)) {
+    // Each key and the keys above it, up to one of the listed folders.
+    std::wstring key = classes + v.key;
+    for (;;) {
+      expected[key] = L"(key)";
+      const size_t slash = key.find_last_of(L'\\');
+      const std::wstring parent = key.substr(0, slash);
+      if (parent == L"Software\\Classes" ||
+          parent == L"Software\\Classes\\CLSID" ||
+          parent == L"Software\\Classes\\TypeLib")
+        break;
+      key = parent;
+    }
+    expected[classes + v.key + L" : " + v.name] = v.data;
+  }
+  return expected;
+}
+
+std::string Show(const Snapshot& s) {
+  std::string text;
+  for (const auto& [k, v] : s) text += com::ToUtf8(k + L" = " + v) + "\n";
+  return text;
+}
+
+class RegistrationTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RegistrationTest, Regsvr32_ExactlyTheKeysWrittenThenNothing) {
+  const bool per_user = GetParam();
+  const HKEY hive = per_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+  const HKEY other = per_user ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  const std::wstring scope = per_user ? L"/n /i:user" : L"";
+  const Snapshot before = Take(hive);
+  const Snapshot other_before = Take(other);
+
+  ASSERT_EQ(Regsvr32(scope), 0u);
+  const Snapshot registered = Take(hive);
+  EXPECT_EQ(Show(Added(before, registered)), Show(Expected()));
+  EXPECT_EQ(Show(Added(registered, before)), "");  // nothing removed
+  EXPECT_EQ(Show(Take(other)), Show(other_before));
+
+  ASSERT_EQ(Regsvr32(L"/u " + scope), 0u);
+  EXPECT_EQ(Show(Take(hive)), Show(before));
+  EXPECT_EQ(Show(Take(other)), Show(other_before));
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineAndUser, RegistrationTest, ::testing::Bool(),
+                         [](const auto& info) {
+                           return info.param ? "PerUser" : "Machine";
+                         });
+
+// --- The host --------------------------------------------------------------
+
+// Registered machine-wide: Wine's COM reads the classes of the machine only,
+// not a user's own (which Windows merges in).
+class HostTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(Regsvr32(L""), 0u); }
+  static void TearDownTestSuite() { Regsvr32(L"/u"); }
+
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(L"" K57260_PROGID_MODULE, &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_Module);
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IUnknown,
+                               reinterpret_cast<void**>(&unknown)),
+              S_OK);
+    ASSERT_EQ(unknown->QueryInterface(IID_AbstractModule,
+                                      reinterpret_cast<void**>(&module_)),
+              S_OK);
+    unknown->Release();
+  }
+  void TearDown() override {
+    if (module_) module_->Release();
+    CoUninitialize();
+  }
+
+  ::AbstractModule* module_ = nullptr;
+};
+
+TEST_F(HostTest, BeforeAnyStart_ErreurGeneraleFalseBravoNuance91BothWays) {
+  VARIANT_BOOL erreur = VARIANT_TRUE;
+  EXPECT_EQ(module_->get_ErreurGenerale(&erreur), S_OK);
+  EXPECT_EQ(erreur, VARIANT_FALSE);
+
+  VARIANT_BOOL bravo = VARIANT_TRUE;
+  EXPECT_EQ(module_->get_BravoNuance(&bravo), static_cast<HRESULT>(0x800A005B));
+  IErrorInfo* info = nullptr;
+  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  com::Bstr source, description;
+  info->GetSource(source.put());
+  info->GetDescription(description.put());
+  info->Release();
+  EXPECT_EQ(source.text(), "K57260");
+  EXPECT_EQ(description.text(),
+            "Object variable or With block variable not set");
+
+  // By name, through the IDispatch a late-bound host asks for.
+  IDispatch* dispatch = nullptr;
+  ASSERT_EQ(module_->QueryInterface(IID_IDispatch,
+                                    reinterpret_cast<void**>(&dispatch)),
+            S_OK);
+  auto by_name = [&](const wchar_t* name, VARIANT* result, EXCEPINFO* e) {
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 1033, &id), S_OK);
+    DISPPARAMS none{};
+    return dispatch->Invoke(id, IID_NULL, 1033, DISPATCH_PROPERTYGET, &none,
+                            result, e, nullptr);
+  };
+  com::ScopedVariant result;
+  EXPECT_EQ(by_name(L"ErreurGenerale", &result.v, nullptr), S_OK);
+  EXPECT_EQ(V_VT(&result.v), VT_BOOL);
+  EXPECT_EQ(V_BOOL(&result.v), VARIANT_FALSE);
+  EXCEPINFO e{};
+  com::ScopedVariant unused;
+  EXPECT_EQ(by_name(L"BravoNuance", &unused.v, &e), DISP_E_EXCEPTION);
+  EXPECT_EQ(e.scode, static_cast<HRESULT>(0x800A005B));
+  EXPECT_EQ(com::FromBstr(e.bstrSource), "K57260");
+  EXPECT_EQ(com::FromBstr(e.bstrDescription),
+            "Object variable or With block variable not set");
+  SysFreeString(e.bstrSource);
+  SysFreeString(e.bstrDescription);
+  SysFreeString(e.bstrHelpFile);
+  dispatch->Release();
+}
+
+TEST_F(HostTest, DefaultInterfaceAndErrorSupport_Answered) {
+  IUnknown* other = nullptr;
+  EXPECT_EQ(module_->QueryInterface(IID__Module,
+                                    reinterpret_cast<void**>(&other)),
+            S_OK);
+  if (other) other->Release();
+  ISupportErrorInfo* support = nullptr;
+  ASSERT_EQ(module_->QueryInterface(IID_ISupportErrorInfo,
+                                    reinterpret_cast<void**>(&support)),
+            S_OK);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_AbstractModule), S_OK);
+  support->Release();
+}
+
+// --- Unloading -------------------------------------------------------------
+
+TEST(UnloadTest, CanUnloadNow_OnlyOnceEveryObjectAndLockIsReleased) {
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  HMODULE dll = LoadLibraryW(kDll.c_str());
+  ASSERT_NE(dll, nullptr);
+  using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+  using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
+  auto get = reinterpret_cast<GetClassObject>(
+      reinterpret_cast<void*>(GetProcAddress(dll, "DllGetClassObject")));
+  auto can_unload = reinterpret_cast<CanUnloadNow>(
+      reinterpret_cast<void*>(GetProcAddress(dll, "DllCanUnloadNow")));
+  ASSERT_NE(get, nullptr);
+  ASSERT_NE(can_unload, nullptr);
+  EXPECT_EQ(can_unload(), S_OK);
+
+  IClassFactory* factory = nullptr;
+  EXPECT_EQ(get(IID_AbstractModule, IID_IClassFactory,
+                reinterpret_cast<void**>(&factory)),
+            CLASS_E_CLASSNOTAVAILABLE);
+  ASSERT_EQ(get(CLSID_Module, IID_IClassFactory,
+                reinterpret_cast<void**>(&factory)),
+            S_OK);
+  EXPECT_EQ(can_unload(), S_FALSE);  // the class object itself
+  EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+  ::AbstractModule* module = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_AbstractModule,
+                                    reinterpret_cast<void**>(&module)),
+            S_OK);
+  factory->Release();
+  EXPECT_EQ(can_unload(), S_FALSE);  // the module and the lock
+
+  IDispatch* second = nullptr;
+  module->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&second));
+  module->Release();
+  EXPECT_EQ(can_unload(), S_FALSE);  // a second reference and the lock
+  second->Release();
+  EXPECT_EQ(can_unload(), S_FALSE);  // the lock
+
+  // The lock was taken on a class object that is gone; a new one releases it.
+  ASSERT_EQ(get(CLSID_Module, IID_IClassFactory,
+                reinterpret_cast<void**>(&factory)),
+            S_OK);
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  factory->Release();
+  EXPECT_EQ(can_unload(), S_OK);
+  FreeLibrary(dll);
+  CoUninitialize();
+}
+
+}  // namespace
+}  // namespace com_server
