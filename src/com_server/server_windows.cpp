@@ -106,6 +106,27 @@ ITypeInfo* LoadTypeInfo(REFIID iid) {
   return info;
 }
 
+// The reference count of an object of this server, over its interfaces, and
+// its place among the live objects.
+template <class... Interfaces>
+class Counted : public Interfaces... {
+ public:
+  // Implementations of the IUnknown interface (QueryInterface excepted).
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  Counted() { ++live_objects; }
+  virtual ~Counted() { --live_objects; }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
 // What every object of this server has beyond its interface: recognising
 // itself, and the object it carries.
 class ServerObject {
@@ -120,15 +141,15 @@ class ServerObject {
 // IUnknown, IDispatch through the type library, and ISupportErrorInfo, for an
 // interface I of the type library. Counted among the live objects.
 template <class I>
-class DispatchObject : public I, public ISupportErrorInfo, public ServerObject {
+class DispatchObject : public Counted<I, ISupportErrorInfo>,
+                       public ServerObject {
  public:
-  explicit DispatchObject(REFIID iid) : iid_(iid), type_info_(LoadTypeInfo(iid)) {
-    ++live_objects;
-  }
-  virtual ~DispatchObject() {
-    type_info_->Release();
-    --live_objects;
-  }
+  explicit DispatchObject(REFIID iid)
+      : iid_(iid), type_info_(LoadTypeInfo(iid)) {}
+  ~DispatchObject() override { type_info_->Release(); }
+
+  using Counted<I, ISupportErrorInfo>::AddRef;
+  using Counted<I, ISupportErrorInfo>::Release;
 
   // Implementations of the IUnknown interface.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -146,12 +167,6 @@ class DispatchObject : public I, public ISupportErrorInfo, public ServerObject {
     }
     AddRef();
     return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   // Implementations of the IDispatch interface.
@@ -222,7 +237,6 @@ class DispatchObject : public I, public ISupportErrorInfo, public ServerObject {
  private:
   const IID iid_;
   ITypeInfo* type_info_;
-  std::atomic<ULONG> references_{1};
 };
 
 class ComplementInfoObject final : public DispatchObject<::ComplementInfo> {
@@ -366,12 +380,9 @@ class ModuleObject final : public DispatchObject<::AbstractModule> {
   automation::Ref<host::AbstractModule> module_;
 };
 
-class ModuleClassObject final : public IClassFactory {
+class ModuleClassObject final : public Counted<IClassFactory> {
  public:
-  explicit ModuleClassObject(ModuleMaker maker) : maker_(std::move(maker)) {
-    ++live_objects;
-  }
-  ~ModuleClassObject() { --live_objects; }
+  explicit ModuleClassObject(ModuleMaker maker) : maker_(std::move(maker)) {}
 
   // Implementations of the IUnknown interface.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -381,12 +392,6 @@ class ModuleClassObject final : public IClassFactory {
     *out = static_cast<IClassFactory*>(this);
     AddRef();
     return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   // Implementations of the IClassFactory interface.
@@ -411,7 +416,6 @@ class ModuleClassObject final : public IClassFactory {
 
  private:
   ModuleMaker maker_;
-  std::atomic<ULONG> references_{1};
 };
 
 // The IDispatch of one of this server's objects that can cross: the host's
