@@ -100,9 +100,9 @@ void BM_NoteTextDirect(benchmark::State& state) {
   for (auto _ : state) {
     const auto cell = cells.find(kMarkerCell);
     benchmark::DoNotOptimize(
-        cell == cells.end() || !cell->second.comment
+        cell == cells.end() || !cell->second.comment()
             ? std::string()
-            : automation::Left(cell->second.comment->text, 255));
+            : automation::Left(cell->second.comment()->text, 255));
   }
 }
 

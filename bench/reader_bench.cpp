@@ -44,7 +44,7 @@ sx::WorkbookData Generated(int64_t cells) {
         cell.value = Variant(12.5 + row % 13);
         break;
       default:
-        cell.formula = "=RC[-2]*RC[-1]";
+        cell.set_formula("=RC[-2]*RC[-1]");
         cell.value = Variant(static_cast<double>(row % 97) * (12.5 + row % 13));
         break;
     }

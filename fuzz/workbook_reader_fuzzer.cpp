@@ -86,9 +86,8 @@ std::string Describe(const automation::Variant& v) {
 }
 
 // The first cell that two sheets hold differently, or "".
-std::string CellDifference(
-    const std::map<sim::excel::CellRef, sim::excel::Cell>& a,
-    const std::map<sim::excel::CellRef, sim::excel::Cell>& b) {
+std::string CellDifference(const sim::excel::CellStore& a,
+                           const sim::excel::CellStore& b) {
   auto x = a.begin();
   auto y = b.begin();
   for (; x != a.end() && y != b.end(); ++x, ++y) {
@@ -98,19 +97,21 @@ std::string CellDifference(
     if (x->first != y->first) return where + "a cell appears or disappears";
     // The writer stores a formula without a value as showing an empty text,
     // as the spreadsheet always shows one.
-    const bool shown_empty = !x->second.formula.empty() &&
+    const bool shown_empty = !x->second.formula().empty() &&
                              x->second.value.IsEmpty() &&
                              y->second.value == automation::Variant("");
     if (x->second.value != y->second.value && !shown_empty) {
       return where + Describe(x->second.value) + " becomes " +
              Describe(y->second.value);
     }
-    if (x->second.formula != y->second.formula) {
-      return where + "formula '" + x->second.formula + "' becomes '" +
-             y->second.formula + "'";
+    if (x->second.formula() != y->second.formula()) {
+      return where + "formula '" + x->second.formula() + "' becomes '" +
+             y->second.formula() + "'";
     }
-    if (x->second.comment != y->second.comment) return where + "its comment";
-    if (x->second.hyperlink != y->second.hyperlink) return where + "its link";
+    if (x->second.comment() != y->second.comment())
+      return where + "its comment";
+    if (x->second.hyperlink() != y->second.hyperlink())
+      return where + "its link";
   }
   if (x != a.end() || y != b.end()) return "the number of cells";
   return "";

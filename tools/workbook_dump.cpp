@@ -85,16 +85,16 @@ int main(int argc, char** argv) {
         for (const auto& [ref, cell] : sheet.cells) {
           const std::string where =
               Escaped(sheet.name) + "\t" + CellAddress(ref);
-          if (!cell.formula.empty()) {
-            std::cout << "formula\t" << where << "\t" << Escaped(cell.formula)
+          if (!cell.formula().empty()) {
+            std::cout << "formula\t" << where << "\t" << Escaped(cell.formula())
                       << "\n";
           } else if (!cell.value.IsEmpty()) {
             std::cout << "cell\t" << where << "\t" << ValueText(cell.value)
                       << "\n";
           }
-          if (cell.comment)
+          if (cell.comment())
             std::cout << "comment\t" << where << "\t"
-                      << Escaped(cell.comment->text) << "\n";
+                      << Escaped(cell.comment()->text) << "\n";
         }
       }
     } catch (const automation::Error& e) {

@@ -36,7 +36,7 @@ std::string Fit(const std::string& s, int width) {
 }
 
 std::string CellText(const sx::Cell& cell) {
-  if (cell.value.IsEmpty() && !cell.formula.empty()) return cell.formula;
+  if (cell.value.IsEmpty() && !cell.formula().empty()) return cell.formula();
   return sx::DisplayText(cell.value);
 }
 
@@ -162,18 +162,18 @@ void PrintActiveSheet(std::ostream& out, sx::SimApplication& app,
   }
   bool titled = false;
   for (const auto& [ref, cell] : data.cells) {
-    if (!cell.comment && !cell.hyperlink) continue;
+    if (!cell.comment() && !cell.hyperlink()) continue;
     if (!titled) out << "Comments and hyperlinks:\n";
     titled = true;
     const std::string where =
         sx::ColumnName(ref.column) + std::to_string(ref.row);
-    if (cell.comment)
-      out << "  " << where << ": comment \"" << cell.comment->text << "\"\n";
-    if (cell.hyperlink) {
-      out << "  " << where << ": hyperlink to \"" << cell.hyperlink->address
+    if (cell.comment())
+      out << "  " << where << ": comment \"" << cell.comment()->text << "\"\n";
+    if (cell.hyperlink()) {
+      out << "  " << where << ": hyperlink to \"" << cell.hyperlink()->address
           << "\"";
-      if (!cell.hyperlink->screen_tip.empty())
-        out << ", screen tip \"" << cell.hyperlink->screen_tip << "\"";
+      if (!cell.hyperlink()->screen_tip.empty())
+        out << ", screen tip \"" << cell.hyperlink()->screen_tip << "\"";
       out << "\n";
     }
   }

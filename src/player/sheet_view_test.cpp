@@ -25,11 +25,11 @@ sx::SheetData Invoice() {
   sx::SheetData sheet = sx::testing::Sheet("réponses");
   sheet.cells[{1, 1}].value = automation::Variant("Désignation");
   sheet.cells[{1, 2}].value = automation::Variant(1234.5);
-  sheet.cells[{3, 2}].formula = "=B1*2";
+  sheet.cells[{3, 2}].set_formula("=B1*2");
   sheet.cells[{3, 3}].value = automation::Variant("a text longer than ten");
-  sheet.cells[{5, 1}].comment = sx::CellComment{"KAP", "Ne pas supprimer"};
-  sheet.cells[{6, 1}].hyperlink =
-      sx::CellHyperlink{"Rappel.doc", "", "Le rappel", ""};
+  sheet.cells[{5, 1}].set_comment(sx::CellComment{"KAP", "Ne pas supprimer"});
+  sheet.cells[{6, 1}].set_hyperlink(
+      sx::CellHyperlink{"Rappel.doc", "", "Le rappel", ""});
   sheet.protected_contents = true;
   sx::ShapeData box;
   box.name = "Case à cocher 1";

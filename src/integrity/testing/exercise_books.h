@@ -28,8 +28,8 @@ inline constexpr sx::CellRef kMarkerCell{70, 3};
 // A worksheet whose C70 carries the marker note.
 inline sx::SheetData MarkedSheet(std::string name) {
   sx::SheetData sheet = Sheet(std::move(name));
-  sheet.cells[kMarkerCell].comment =
-      sx::CellComment{"KAP", std::string(kMarkerNote)};
+  sheet.cells[kMarkerCell].set_comment(
+      sx::CellComment{"KAP", std::string(kMarkerNote)});
   return sheet;
 }
 

@@ -383,10 +383,10 @@ std::shared_ptr<SimApplication> Prepared(testing::FakeShell& shell) {
   WorkbookData data =
       testing::Book({testing::Sheet("facture"), testing::Sheet("remise")});
   SheetData& facture = data.sheets[0];
-  facture.cells[{70, 3}].comment =
-      CellComment{"", "Ne pas supprimer ce commentaire. Merci !"};
-  facture.cells[{17, 1}].hyperlink =
-      CellHyperlink{"Rappel.doc", "", "Rappel", ""};
+  facture.cells[{70, 3}].set_comment(
+      CellComment{"", "Ne pas supprimer ce commentaire. Merci !"});
+  facture.cells[{17, 1}].set_hyperlink(
+      CellHyperlink{"Rappel.doc", "", "Rappel", ""});
   ShapeData box;
   box.name = "Case à cocher 1";
   box.kind = ShapeKind::kCheckBox;

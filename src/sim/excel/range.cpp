@@ -20,7 +20,7 @@ namespace {
 constexpr int64_t kMaxFilledCells = int64_t{1} << 20;
 constexpr int32_t kMaxCellCharacters = 32767;
 
-using CellMap = std::map<CellRef, Cell>;
+using CellMap = CellStore;
 
 // Calls `f(cell_ref, cell)` for each stored cell of `area`, in row order, until
 // it returns false. Costs the stored cells of the rows the area spans, never
@@ -36,24 +36,17 @@ void ForEachStored(CellMap& cells, const Area& area, F&& f) {
   }
 }
 
-bool IsBare(const Cell& cell) {
-  return cell.value.IsEmpty() && cell.formula.empty() && !cell.comment &&
-         !cell.hyperlink;
-}
-
 // Forgets the cells of `area` that no longer hold anything.
 void Prune(CellMap& cells, const Area& area) {
-  std::vector<CellRef> bare;
-  ForEachStored(cells, area, [&](CellRef ref, const Cell& cell) {
-    if (IsBare(cell)) bare.push_back(ref);
-    return true;
-  });
-  for (CellRef ref : bare) cells.erase(ref);
+  cells.erase_if(cells.lower_bound(area.first), cells.upper_bound(area.last),
+                 [&](CellRef ref, const Cell& cell) {
+                   return Contains(area, ref) && cell.bare();
+                 });
 }
 
 // The cell as its formula bar shows it: the formula, or the constant as typed.
 std::string FormulaText(const Cell& cell) {
-  if (!cell.formula.empty()) return cell.formula;
+  if (!cell.formula().empty()) return cell.formula();
   switch (cell.value.type()) {
     case automation::VarType::kBoolean:
     case automation::VarType::kError:
@@ -138,21 +131,17 @@ void SimRange::SetValue(const Variant& value) {
   if (stored.IsEmpty() && formula.empty()) {
     ForEachStored(cells, area_, [](CellRef, Cell& cell) {
       cell.value = Variant();
-      cell.formula.clear();
+      cell.set_formula("");
       return true;
     });
     Prune(cells, area_);
   } else {
     if (CellCount(area_) > kMaxFilledCells)
       throw Error::OutOfMemory(kExcelSource);
-    for (int32_t row = area_.first.row; row <= area_.last.row; ++row) {
-      for (int32_t column = area_.first.column; column <= area_.last.column;
-           ++column) {
-        Cell& cell = cells[{row, column}];
-        cell.value = stored;
-        cell.formula = formula;
-      }
-    }
+    cells.Fill(area_, [&](Cell& cell) {
+      cell.value = stored;
+      cell.set_formula(formula);
+    });
   }
   sheet_->Touch();
 }
@@ -199,14 +188,14 @@ void SimRange::SetLocked(bool locked) {
 std::string SimRange::NoteText() {
   Enter("Range.NoteText");
   Cell* cell = TopLeft();
-  if (!cell || !cell->comment) return "";
-  return automation::Left(cell->comment->text, 255);
+  if (!cell || !cell->comment()) return "";
+  return automation::Left(cell->comment()->text, 255);
 }
 
 Ref<xl::Comment> SimRange::Comment() {
   Enter("Range.Comment");
   Cell* cell = TopLeft();
-  if (!cell || !cell->comment) return nullptr;
+  if (!cell || !cell->comment()) return nullptr;
   return std::make_shared<SimComment>(sheet_, area_.first);
 }
 
@@ -244,7 +233,7 @@ Ref<xl::Range> SimRange::Find(const xl::FindArgs& args) {
   auto text_of = [&](const Cell& cell) {
     std::string text = look_in == xl::xlValues ? DisplayText(cell.value)
                        : look_in == xl::xlComments
-                           ? (cell.comment ? cell.comment->text : "")
+                           ? (cell.comment() ? cell.comment()->text : "")
                            : FormulaText(cell);
     return match_case ? text : automation::LCase(text);
   };
@@ -339,7 +328,7 @@ void SimRange::ClearContents() {
   CellMap& cells = sheet_->data().cells;
   ForEachStored(cells, area_, [](CellRef, Cell& cell) {
     cell.value = Variant();
-    cell.formula.clear();
+    cell.set_formula("");
     return true;
   });
   Prune(cells, area_);
@@ -362,14 +351,10 @@ void SimRange::SetFormula(const std::string& formula) {
   CellMap& cells = sheet_->data().cells;
   if (CellCount(area_) > kMaxFilledCells)
     throw Error::OutOfMemory(kExcelSource);
-  for (int32_t row = area_.first.row; row <= area_.last.row; ++row) {
-    for (int32_t column = area_.first.column; column <= area_.last.column;
-         ++column) {
-      Cell& cell = cells[{row, column}];
-      cell.value = value;
-      cell.formula = kept;
-    }
-  }
+  cells.Fill(area_, [&](Cell& cell) {
+    cell.value = value;
+    cell.set_formula(kept);
+  });
   Prune(cells, area_);
   sheet_->Touch();
 }
@@ -378,9 +363,9 @@ Ref<xl::Comment> SimRange::AddComment(std::optional<std::string> text) {
   Enter("Range.AddComment");
   sheet_->CheckDrawingEditable(ClassMethodFailed("AddComment", "Range"));
   Cell& cell = sheet_->data().cells[area_.first];
-  if (cell.comment)
+  if (cell.comment())
     throw ExcelError1004(std::string(Error::StandardText(1004)));
-  cell.comment = CellComment{"", text.value_or("")};
+  cell.set_comment(CellComment{"", text.value_or("")});
   sheet_->Touch();
   return std::make_shared<SimComment>(sheet_, area_.first);
 }
@@ -390,7 +375,7 @@ void SimRange::ClearComments() {
   sheet_->CheckDrawingEditable(ClassMethodFailed("ClearComments", "Range"));
   CellMap& cells = sheet_->data().cells;
   ForEachStored(cells, area_, [](CellRef, Cell& cell) {
-    cell.comment.reset();
+    cell.set_comment(std::nullopt);
     return true;
   });
   Prune(cells, area_);
@@ -401,8 +386,7 @@ void SimRange::SetNoteText(const std::string& text) {
   Enter("Range.NoteText=");
   sheet_->CheckDrawingEditable(UnableToSet("NoteText", "Range"));
   Cell& cell = sheet_->data().cells[area_.first];
-  if (!cell.comment) cell.comment = CellComment{};
-  cell.comment->text = text;
+  cell.mutable_comment().text = text;
   sheet_->Touch();
 }
 
@@ -529,8 +513,8 @@ Variant SimRange::Invoke(std::string_view name, CallKind kind,
 
 CellComment& SimComment::Data(MemberName member) {
   Cell* cell = EnterCell(*sheet_, cell_, member);
-  if (!cell || !cell->comment) throw ObjectDeleted();
-  return *cell->comment;
+  if (!cell || !cell->comment()) throw ObjectDeleted();
+  return cell->mutable_comment();
 }
 
 std::string SimComment::Text() { return Data("Comment.Text").text; }
@@ -547,7 +531,7 @@ std::string SimComment::Author() { return Data("Comment.Author").author; }
 void SimComment::Delete() {
   Data("Comment.Delete");
   sheet_->CheckDrawingEditable(MethodFailed("Delete", "Comment"));
-  sheet_->data().cells[cell_].comment.reset();
+  sheet_->data().cells[cell_].set_comment(std::nullopt);
   Prune(sheet_->data().cells, {cell_, cell_});
   sheet_->Touch();
 }
@@ -582,7 +566,7 @@ std::vector<CellRef> SimHyperlinks::Anchors() const {
   std::vector<CellRef> anchors;
   ForEachStored(sheet_->data().cells, area_,
                 [&](CellRef ref, const Cell& cell) {
-                  if (cell.hyperlink) anchors.push_back(ref);
+                  if (cell.hyperlink()) anchors.push_back(ref);
                   return true;
                 });
   return anchors;
@@ -615,12 +599,12 @@ Ref<xl::Hyperlink> SimHyperlinks::Add(Ref<xl::Range> anchor,
   CellRef at = range->area().first;
   sheet_->CheckCellsEditable({at, at}, MethodFailed("Add", "Hyperlinks"));
   Cell& cell = sheet_->data().cells[at];
-  cell.hyperlink =
-      CellHyperlink{address, sub_address, screen_tip, text_to_display};
+  cell.set_hyperlink(
+      CellHyperlink{address, sub_address, screen_tip, text_to_display});
   if (!text_to_display.empty()) {
     cell.value = Variant(text_to_display);
-    cell.formula.clear();
-  } else if (cell.value.IsEmpty() && cell.formula.empty()) {
+    cell.set_formula("");
+  } else if (cell.value.IsEmpty() && cell.formula().empty()) {
     cell.value = Variant(address.empty() ? sub_address : address);
   }
   sheet_->Touch();
@@ -629,7 +613,8 @@ Ref<xl::Hyperlink> SimHyperlinks::Add(Ref<xl::Range> anchor,
 
 void SimHyperlinks::Delete() {
   Enter("Hyperlinks.Delete");
-  for (CellRef ref : Anchors()) sheet_->data().cells[ref].hyperlink.reset();
+  for (CellRef ref : Anchors())
+    sheet_->data().cells[ref].set_hyperlink(std::nullopt);
   Prune(sheet_->data().cells, area_);
   sheet_->Touch();
 }
@@ -660,8 +645,8 @@ Variant SimHyperlinks::Invoke(std::string_view name, CallKind kind,
 
 CellHyperlink& SimHyperlink::Data(MemberName member) {
   Cell* cell = EnterCell(*sheet_, cell_, member);
-  if (!cell || !cell->hyperlink) throw ObjectDeleted();
-  return *cell->hyperlink;
+  if (!cell || !cell->hyperlink()) throw ObjectDeleted();
+  return cell->mutable_hyperlink();
 }
 
 std::string SimHyperlink::Address() {
@@ -699,7 +684,7 @@ void SimHyperlink::SetTextToDisplay(const std::string& text) {
   Data("Hyperlink.TextToDisplay=").text_to_display = text;
   Cell& cell = sheet_->data().cells[cell_];
   cell.value = Variant(text);
-  cell.formula.clear();
+  cell.set_formula("");
   sheet_->Touch();
 }
 
@@ -710,7 +695,7 @@ Ref<xl::Range> SimHyperlink::Range() {
 
 void SimHyperlink::Delete() {
   Data("Hyperlink.Delete");
-  sheet_->data().cells[cell_].hyperlink.reset();
+  sheet_->data().cells[cell_].set_hyperlink(std::nullopt);
   Prune(sheet_->data().cells, {cell_, cell_});
   sheet_->Touch();
 }

@@ -180,8 +180,8 @@ TEST(CourseFilesTest, Structure_SheetsNotesAndShapes_AsTheIntegrityCheckWants) {
       const SheetData* sheet = FindSheet(book, name);
       ASSERT_NE(sheet, nullptr);
       const excel::Cell* c70 = FindCell(*sheet, "C70");
-      ASSERT_TRUE(c70 != nullptr && c70->comment.has_value());
-      EXPECT_EQ(c70->comment->text, kMarker);
+      ASSERT_TRUE(c70 != nullptr && c70->comment().has_value());
+      EXPECT_EQ(c70->comment()->text, kMarker);
     }
     for (const auto& [name, count] : s.shape_counts) {
       const SheetData* sheet = FindSheet(book, name);
@@ -296,18 +296,18 @@ const std::vector<StartingState>& StartingStates() {
            const excel::Cell* cell = FindCell(*sheet, address);
            ASSERT_NE(cell, nullptr) << address;
            EXPECT_TRUE(cell->value.IsNumeric()) << address;
-           EXPECT_NE(cell->formula, "") << address;
+           EXPECT_NE(cell->formula(), "") << address;
          }
        }},
       {"05726808.xls", "no hyperlink yet in A17 of the second sheet",
        [](const WorkbookData& book) {
          const excel::Cell* a17 = FindCell(book.sheets[1], "A17");
-         EXPECT_TRUE(a17 == nullptr || !a17->hyperlink.has_value());
+         EXPECT_TRUE(a17 == nullptr || !a17->hyperlink().has_value());
        }},
       {"05726809.xls", "no comment yet on I12 of the first sheet",
        [](const WorkbookData& book) {
          const excel::Cell* i12 = FindCell(book.sheets[0], "I12");
-         EXPECT_TRUE(i12 == nullptr || !i12->comment.has_value());
+         EXPECT_TRUE(i12 == nullptr || !i12->comment().has_value());
        }},
       {"05726810.xls", "no macro AEffacer yet",
        [](const WorkbookData& book) {

@@ -1209,6 +1209,9 @@ void Reader::ReadTable(const Element& table, excel::SheetData& sheet) {
          table);
   }
   sheet.lock_runs = layers.Runs();
+  // A sheet read is kept as long as the workbook is open: without the room
+  // its cells grew into.
+  sheet.cells.shrink_to_fit();
 }
 
 void Reader::ReadRow(const Element& row, int32_t index, int32_t last,
@@ -1299,7 +1302,7 @@ void Reader::ReadCell(const Element& node, int32_t row, int32_t& next,
   }
 
   excel::Cell cell;
-  if (formula) cell.formula = TextOf(*formula, kMaxText, node);
+  if (formula) cell.set_formula(TextOf(*formula, kMaxText, node));
   if (href) {
     const std::string target = TextOf(*href, kMaxText, node);
     excel::CellHyperlink link;
@@ -1308,7 +1311,7 @@ void Reader::ReadCell(const Element& node, int32_t row, int32_t& next,
     if (hash != std::string::npos) link.sub_address = target.substr(hash + 1);
     if (tip) link.screen_tip = TextOf(*tip, kMaxText, node);
     if (shown) link.text_to_display = TextOf(*shown, kMaxText, node);
-    cell.hyperlink = std::move(link);
+    cell.set_hyperlink(std::move(link));
   } else if (tip || shown) {
     if (tip) TextOf(*tip, kMaxText, node);
     if (shown) TextOf(*shown, kMaxText, node);
@@ -1333,13 +1336,11 @@ void Reader::ReadCell(const Element& node, int32_t row, int32_t& next,
       comment.text = Content(data, kMaxText, "the comment");
       return true;
     });
-    cell.comment = std::move(comment);
+    cell.set_comment(std::move(comment));
     return true;
   });
-  if (!cell.value.IsEmpty() || !cell.formula.empty() || cell.comment ||
-      cell.hyperlink) {
-    sheet.cells.emplace(CellRef{row, at_.column}, std::move(cell));
-  }
+  // Cells come in row order: each is appended.
+  if (!cell.bare()) sheet.cells.emplace({row, at_.column}, std::move(cell));
   next = static_cast<int32_t>(last_column) + 1;
   max_column = std::max(max_column, static_cast<int32_t>(last_column));
   at_.column = 0;

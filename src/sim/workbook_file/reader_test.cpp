@@ -122,7 +122,7 @@ TEST(WorkbookReaderTest, Parse_CellValuesOfEveryType_ReadAtTheirPlaces) {
                  << "row " << e.row << " column " << e.column);
     ASSERT_TRUE(sheet.cells.contains(CellRef{e.row, e.column}));
     EXPECT_EQ(CellAt(sheet, e.row, e.column).value, e.value);
-    EXPECT_EQ(CellAt(sheet, e.row, e.column).formula, e.formula);
+    EXPECT_EQ(CellAt(sheet, e.row, e.column).formula(), e.formula);
   }
 }
 
@@ -148,15 +148,15 @@ TEST(WorkbookReaderTest, Parse_CommentsAndLinks_KeptWithTheirCells) {
   };
   for (const auto& [column, link] : links) {
     SCOPED_TRACE(column);
-    ASSERT_TRUE(CellAt(sheet, 17, column).hyperlink);
-    EXPECT_EQ(*CellAt(sheet, 17, column).hyperlink, link);
+    ASSERT_TRUE(CellAt(sheet, 17, column).hyperlink());
+    EXPECT_EQ(*CellAt(sheet, 17, column).hyperlink(), link);
   }
-  ASSERT_TRUE(CellAt(sheet, 70, 3).comment);
+  ASSERT_TRUE(CellAt(sheet, 70, 3).comment());
   EXPECT_EQ(
-      *CellAt(sheet, 70, 3).comment,
+      *CellAt(sheet, 70, 3).comment(),
       (excel::CellComment{"KAP", "Ne pas supprimer ce commentaire. Merci !"}));
-  ASSERT_TRUE(CellAt(sheet, 70, 4).comment);
-  EXPECT_EQ(*CellAt(sheet, 70, 4).comment, excel::CellComment{});
+  ASSERT_TRUE(CellAt(sheet, 70, 4).comment());
+  EXPECT_EQ(*CellAt(sheet, 70, 4).comment(), excel::CellComment{});
   EXPECT_TRUE(CellAt(sheet, 70, 3).value.IsEmpty());
 }
 
@@ -513,7 +513,7 @@ TEST(WorkbookReaderTest, Parse_AnyPrefixes_NamesMatchedByNamespace) {
   EXPECT_EQ(book.sheets[1].name, "remise");
   EXPECT_TRUE(book.sheets[0].protected_contents);
   EXPECT_EQ(CellAt(book.sheets[0], 1, 1).value, Variant(3.0));
-  EXPECT_EQ(CellAt(book.sheets[0], 1, 1).hyperlink->screen_tip, "astuce");
+  EXPECT_EQ(CellAt(book.sheets[0], 1, 1).hyperlink()->screen_tip, "astuce");
 }
 
 TEST(WorkbookReaderTest, Parse_WhatTheSpreadsheetAlsoWrites_Ignored) {
@@ -960,9 +960,9 @@ TEST(WorkbookReaderTest, Parse_TheDocumentedExample_ReadsAsDescribed) {
   const excel::SheetData& sheet = book.sheets[0];
   EXPECT_EQ(sheet.name, "facture");
   EXPECT_TRUE(sheet.protected_contents);
-  EXPECT_EQ(CellAt(sheet, 70, 3).comment->text,
+  EXPECT_EQ(CellAt(sheet, 70, 3).comment()->text,
             "Ne pas supprimer ce commentaire. Merci !");
-  EXPECT_EQ(CellAt(sheet, 12, 6).formula, "=RC[-1]*1.196");
+  EXPECT_EQ(CellAt(sheet, 12, 6).formula(), "=RC[-1]*1.196");
   for (const auto& [address, locked] :
        std::vector<std::pair<std::string, bool>>{{"D12", false},
                                                  {"E1", false},

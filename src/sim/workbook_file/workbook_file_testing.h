@@ -78,16 +78,16 @@ inline excel::WorkbookData SampleWorkbook() {
   facture.cells[Ref("G11")].value = Variant(false);
   facture.cells[Ref("H11")].value = Variant(automation::ErrorValue{2042});
   facture.cells[Ref("E12")].value = Variant(-0.125);
-  facture.cells[Ref("E12")].formula = "=R[-1]C/4";
-  facture.cells[Ref("E13")].formula = "=SUM(R[-2]C:R[-1]C)";
+  facture.cells[Ref("E12")].set_formula("=R[-1]C/4");
+  facture.cells[Ref("E13")].set_formula("=SUM(R[-2]C:R[-1]C)");
   facture.cells[Ref("E13")].value = Variant(5100047194.875);
   facture.cells[Ref("D14")].value = Variant("ligne 1\r\nligne 2\tfin");
   facture.cells[Ref("A17")].value = Variant("le rappel");
-  facture.cells[Ref("A17")].hyperlink = excel::CellHyperlink{
-      "Rappel.doc", "Signet", "Voir le rappel", "le rappel"};
-  facture.cells[Ref("I12")].comment =
-      excel::CellComment{"", "Remarque\navec deux lignes"};
-  facture.cells[Ref("C70")].comment = marker;
+  facture.cells[Ref("A17")].set_hyperlink(excel::CellHyperlink{
+      "Rappel.doc", "Signet", "Voir le rappel", "le rappel"});
+  facture.cells[Ref("I12")].set_comment(
+      excel::CellComment{"", "Remarque\navec deux lignes"});
+  facture.cells[Ref("C70")].set_comment(marker);
   facture.cells[Ref("IV65536")].value = Variant("dernière cellule");
   facture.lock_runs = {{Range("B5", "D10"), false}, {Range("C7", "C7"), true}};
   facture.protected_contents = true;
@@ -114,7 +114,7 @@ inline excel::WorkbookData SampleWorkbook() {
   remise.name = "remise";
   remise.cells[Ref("A3")].value = Variant(0.05);
   remise.cells[Ref("B3")].value = Variant(1250.0);
-  remise.cells[Ref("C70")].comment = marker;
+  remise.cells[Ref("C70")].set_comment(marker);
   remise.lock_runs = {{Range("B1", "B65536"), false},
                       {Range("A20", "IV20"), false}};
   book.sheets.push_back(remise);
@@ -191,9 +191,9 @@ inline void ExpectSameWorkbook(const excel::WorkbookData& actual,
       ASSERT_NE(it, a.cells.end());
       EXPECT_EQ(it->second.value, cell.value)
           << automation::DebugString(it->second.value);
-      EXPECT_EQ(it->second.formula, cell.formula);
-      EXPECT_EQ(it->second.comment, cell.comment);
-      EXPECT_EQ(it->second.hyperlink, cell.hyperlink);
+      EXPECT_EQ(it->second.formula(), cell.formula());
+      EXPECT_EQ(it->second.comment(), cell.comment());
+      EXPECT_EQ(it->second.hyperlink(), cell.hyperlink());
     }
   }
   EXPECT_EQ(actual.active_sheet, expected.active_sheet);

@@ -151,8 +151,8 @@ class Writer {
   void WriteWorksheet(const excel::SheetData& sheet, bool active);
   void WriteTable(const excel::SheetData& sheet);
   void WriteRow(int32_t row, const LockPlan::Band& band,
-                std::map<excel::CellRef, excel::Cell>::const_iterator& cell,
-                std::map<excel::CellRef, excel::Cell>::const_iterator end);
+                excel::CellStore::const_iterator& cell,
+                excel::CellStore::const_iterator end);
   // Where the last Column or Row element began and ended.
   struct Stretch {
     int32_t start = 0;
@@ -402,10 +402,9 @@ void Writer::OpenStretch(std::string_view name, Stretch& stretch, int32_t first,
   stretch = {first, last};
 }
 
-void Writer::WriteRow(
-    int32_t row, const LockPlan::Band& band,
-    std::map<excel::CellRef, excel::Cell>::const_iterator& cell,
-    std::map<excel::CellRef, excel::Cell>::const_iterator end) {
+void Writer::WriteRow(int32_t row, const LockPlan::Band& band,
+                      excel::CellStore::const_iterator& cell,
+                      excel::CellStore::const_iterator end) {
   OpenStretch("Row", rows_, row, row);
   if (band.row_locked) xml_.Attribute("ss:StyleID", StyleOf(*band.row_locked));
   last_column_ = 0;
@@ -440,8 +439,8 @@ void Writer::WriteCell(int32_t column, bool own_style, bool locked,
   last_column_ = column;
   if (own_style) xml_.Attribute("ss:StyleID", StyleOf(locked));
   if (cell) {
-    if (!cell->formula.empty()) xml_.Attribute("ss:Formula", cell->formula);
-    if (const auto& link = cell->hyperlink) {
+    if (!cell->formula().empty()) xml_.Attribute("ss:Formula", cell->formula());
+    if (const auto& link = cell->hyperlink()) {
       xml_.Attribute("ss:HRef", link->sub_address.empty()
                                     ? link->address
                                     : link->address + "#" + link->sub_address);
@@ -452,9 +451,9 @@ void Writer::WriteCell(int32_t column, bool own_style, bool locked,
     }
     // A formula always shows a value; some readers misplace a formula cell
     // without one.
-    const bool bare_formula = !cell->formula.empty() && cell->value.IsEmpty();
+    const bool bare_formula = !cell->formula().empty() && cell->value.IsEmpty();
     WriteValue(bare_formula ? automation::Variant("") : cell->value);
-    if (const auto& comment = cell->comment) {
+    if (const auto& comment = cell->comment()) {
       xml_.Open("Comment");
       if (!comment->author.empty())
         xml_.Attribute("ss:Author", comment->author);

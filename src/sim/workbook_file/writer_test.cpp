@@ -216,9 +216,9 @@ TEST(WorkbookWriterTest, Write_TextsNeedingEscapes_ReadBackExactly) {
     excel::SheetData sheet = NamedSheet("facture");
     excel::Cell& cell = sheet.cells[Ref("B2")];
     cell.value = Variant(text);
-    cell.formula = "=\"" + text + "\"";
-    cell.comment = excel::CellComment{text, text};
-    cell.hyperlink = excel::CellHyperlink{text, "", text, text};
+    cell.set_formula("=\"" + text + "\"");
+    cell.set_comment(excel::CellComment{text, text});
+    cell.set_hyperlink(excel::CellHyperlink{text, "", text, text});
     sheet.shapes.push_back(
         testing::Shape(text, excel::ShapeKind::kTextBox, 0, 0, 1, 1));
     sheet.shapes.back().text = text;
@@ -231,7 +231,7 @@ TEST(WorkbookWriterTest, Write_TextsNeedingEscapes_ReadBackExactly) {
 
 TEST(WorkbookWriterTest, Write_FormulaWithoutStoredValue_StoredAsEmptyText) {
   excel::SheetData sheet = NamedSheet("facture");
-  sheet.cells[Ref("E13")].formula = "=SUM(R[-2]C:R[-1]C)";
+  sheet.cells[Ref("E13")].set_formula("=SUM(R[-2]C:R[-1]C)");
   const std::string xml = Write(OneSheet(sheet));
   EXPECT_NE(
       xml.find("<Cell ss:Index=\"5\" ss:Formula=\"=SUM(R[-2]C:R[-1]C)\">\n"
@@ -240,7 +240,7 @@ TEST(WorkbookWriterTest, Write_FormulaWithoutStoredValue_StoredAsEmptyText) {
       << xml;
   const excel::WorkbookData book = Parse(xml, "Facture.xls");
   const excel::Cell& back = book.sheets[0].cells.at(Ref("E13"));
-  EXPECT_EQ(back.formula, "=SUM(R[-2]C:R[-1]C)");
+  EXPECT_EQ(back.formula(), "=SUM(R[-2]C:R[-1]C)");
   EXPECT_EQ(back.value, Variant(""));
 }
 
