@@ -1,6 +1,7 @@
 // What a simulated application needs of the desktop it runs on: top-level
 // windows with a behaviour of their own, locks on the files it holds open, the
-// user profile's folders, and leaving the running-object table when it quits.
+// user profile's folders, reading workbook files, and leaving the
+// running-object table when it quits.
 // The desktop implements it; tests of one application may implement it with a
 // few lines.
 #ifndef K57260_SIM_SHELL_H_
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "automation/object.h"
+#include "sim/excel/document.h"
+#include "sim/workbook_file/workbook_file.h"
 #include "win32/user32.h"
 
 namespace sim {
@@ -61,6 +64,12 @@ class Shell {
   virtual std::string TemplatesPath() = 0;
   virtual std::string DefaultFolder() = 0;
   virtual char Separator() = 0;
+
+  // The workbook in the file at `path`, as workbook_file::Read gives it; a
+  // desktop may keep what it parsed for the next open of the same bytes.
+  virtual excel::WorkbookData ReadWorkbook(const std::string& path) {
+    return workbook_file::Read(path);
+  }
 
   // The application quit: it leaves the running-object table.
   virtual void Revoke(const automation::Object& application) = 0;

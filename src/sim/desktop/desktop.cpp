@@ -75,6 +75,10 @@ std::string Desktop::DefaultFolder() {
 
 char Desktop::Separator() { return files_.Separator(); }
 
+excel::WorkbookData Desktop::ReadWorkbook(const std::string& path) {
+  return workbooks_.Read(path);
+}
+
 void Desktop::Revoke(const automation::Object& application) {
   objects_.Revoke(application);
 }

@@ -16,6 +16,7 @@
 #include "sim/files/file_system.h"
 #include "sim/files/temp_folder.h"
 #include "sim/shell.h"
+#include "sim/workbook_file/parsed_workbooks.h"
 #include "sim/windows/message_queue.h"
 #include "sim/windows/window_manager.h"
 #include "win32/platform.h"
@@ -60,6 +61,7 @@ class Desktop final : public Shell {
   std::string TemplatesPath() override;
   std::string DefaultFolder() override;
   char Separator() override;
+  excel::WorkbookData ReadWorkbook(const std::string& path) override;
   void Revoke(const automation::Object& application) override;
 
  private:
@@ -70,6 +72,7 @@ class Desktop final : public Shell {
   windows::MessageQueue messages_;
   files::FileSystem files_;
   ObjectTable objects_;
+  workbook_file::ParsedWorkbooks workbooks_;
 };
 
 // The folder of the running binary, ending with the separator: where the binary

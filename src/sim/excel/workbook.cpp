@@ -165,7 +165,8 @@ Ref<xl::Workbook> SimWorkbooks::Open(
       return book;
     }
   }
-  WorkbookData data = FromFile([&] { return workbook_file::Read(path); });
+  WorkbookData data =
+      FromFile([&] { return instance_->App().shell().ReadWorkbook(path); });
   if (!data.password.empty() &&
       !security::PasswordOpens(data.password, password.value_or("")))
     throw ExcelError1004(std::string(kWrongPassword));

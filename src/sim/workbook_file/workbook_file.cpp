@@ -51,7 +51,7 @@ std::FILE* CreateBeside(const fs::path& target, fs::path& name) {
 
 }  // namespace
 
-excel::WorkbookData Read(const std::string& path) {
+std::string ReadContent(const std::string& path) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (!fs::exists(status)) {
@@ -79,7 +79,15 @@ excel::WorkbookData Read(const std::string& path) {
     if (!in) break;
   }
   if (in.bad()) CannotAccess(path);
-  return Parse(content, fs::path(path).filename().string());
+  return content;
+}
+
+std::string FileNameOf(const std::string& path) {
+  return fs::path(path).filename().string();
+}
+
+excel::WorkbookData Read(const std::string& path) {
+  return Parse(ReadContent(path), FileNameOf(path));
 }
 
 void Save(const excel::WorkbookData& workbook, const std::string& path) {

@@ -26,6 +26,11 @@ excel::WorkbookData Parse(std::string_view xml, std::string_view file_name,
                           ReadCost* cost = nullptr);
 // Reads one file. Raises 1004 for a missing, unreadable or malformed file.
 excel::WorkbookData Read(const std::string& path);
+// Read's two halves: the bytes of the file (1004 for a missing or unreadable
+// file; a file beyond the parser's limit is cut just past it, for Parse to
+// refuse), and the name Parse gives the file in its errors.
+std::string ReadContent(const std::string& path);
+std::string FileNameOf(const std::string& path);
 
 // The workbook as XML Spreadsheet 2003 text.
 std::string Write(const excel::WorkbookData& workbook);
