@@ -58,11 +58,14 @@ bool HasWildcard(std::string_view pattern) {
 
 std::string PathKey(const std::string& path) {
   if (path.empty()) return {};
+  // Lexical only: every file operation makes keys, and resolving links would
+  // ask the system for each component of the path each time. The key names
+  // the path, not what it opens; the operations themselves open the path as
+  // given.
   std::error_code ec;
   fs::path p = fs::absolute(fs::path(path), ec);
   if (ec) p = fs::path(path);
-  fs::path canonical = fs::weakly_canonical(p, ec);
-  std::string key = (ec ? p : canonical).lexically_normal().string();
+  std::string key = p.lexically_normal().string();
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   return key;
 }

@@ -67,8 +67,9 @@ class FileSystem : public win32::FileSystem {
   std::vector<Fault> faults_;
 };
 
-// The key under which a path is locked or faulted: absolute, normalised,
-// symbolic links of its existing part resolved, without a trailing separator.
+// The key under which a path is locked or faulted: absolute, normalised
+// lexically ("a/./b/../c" is "a/c"; symbolic links are not followed), without
+// a trailing separator.
 std::string PathKey(const std::string& path);
 
 // Whether `name` matches the Windows wildcard `pattern` ('*' any run, '?' one
