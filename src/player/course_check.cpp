@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "automation/error.h"
 #include "automation/strings.h"
 #include "player/scenario.h"
 #include "player/session.h"
-#include "sim/workbook_file/workbook_file.h"
 
 namespace k57260::player {
 namespace {
@@ -30,7 +30,9 @@ void CheckFiles(Session& session, int32_t question,
       faults.push_back("the course has no " + file.NomSource);
     } else if (IsWorkbook(file.NomSource)) {
       try {
-        sim::workbook_file::Read(path);
+        // Through the desktop, which keeps the parse for the exercise's own
+        // open of the same bytes.
+        session.desktop().ReadWorkbook(path);
       } catch (const automation::Error& e) {
         faults.push_back(file.NomSource + " does not open: " + e.description());
       }
@@ -52,12 +54,14 @@ bool Call(const std::string& what, const std::function<void()>& call,
   }
 }
 
-// The exercise started untouched, checked, closed and let go.
+// The exercise started untouched, checked, closed and let go. The start
+// passes Nothing and 0, as the first start of a host does.
 void CheckExercise(Session& session, int32_t question,
                    std::vector<std::string>& faults) {
   session.LayFiles(question);
   if (!Call(
-          "starting it", [&] { session.InitQuestion(question); }, faults))
+          "starting it", [&] { session.InitQuestion(question, true); },
+          faults))
     return;
   if (Call(
           "checking it", [&] { session.TestePoint(); }, faults)) {
@@ -82,15 +86,22 @@ void CheckExercise(Session& session, int32_t question,
 std::vector<ExerciseCheck> CheckCourse(const std::string& course_folder,
                                        const std::vector<int32_t>& questions) {
   std::vector<ExerciseCheck> checks;
+  // One session, so one desktop and one learner folder, for every exercise
+  // that passes: a sound exercise quits and leaves no file, and what it laid
+  // is cleared. After a fault the session may hold anything, so the next
+  // exercise gets a new one and no fault reaches past its own exercise.
+  std::optional<Session> session;
   for (int32_t question : questions) {
     ExerciseCheck check{question, {}};
     try {
-      Session session({.course_folder = course_folder});
-      CheckFiles(session, question, check.faults);
-      if (check.faults.empty()) CheckExercise(session, question, check.faults);
+      if (!session) session.emplace(SessionOptions{.course_folder = course_folder});
+      CheckFiles(*session, question, check.faults);
+      if (check.faults.empty()) CheckExercise(*session, question, check.faults);
+      if (check.faults.empty()) session->ClearFiles();
     } catch (const std::exception& e) {
       check.faults.push_back(e.what());
     }
+    if (!check.faults.empty()) session.reset();
     checks.push_back(std::move(check));
   }
   return checks;

@@ -116,6 +116,15 @@ std::string Session::TemplatesFolder() {
   return desktop_.TemplatesPath() + "KAP Modèles/";
 }
 
+void Session::ClearFiles() {
+  for (const std::string& folder :
+       {learner_folder_, TemplatesFolder()}) {
+    std::error_code missing;  // a folder nothing was laid in yet
+    for (const auto& entry : fs::directory_iterator(folder, missing))
+      fs::remove_all(entry.path());
+  }
+}
+
 host::AbstractModule& Session::module() {
   if (!module_) {
     automation::Ref<automation::Object> object =

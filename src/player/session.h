@@ -71,6 +71,10 @@ class Session {
   // before each start. Raises std::runtime_error naming a file the course
   // lacks; a number without a class lays nothing.
   void LayFiles(int32_t number);
+  // Removes what is in the learner folder and in the exercises' templates
+  // folder, so that the next exercise finds only the files a new session
+  // would give it.
+  void ClearFiles();
 
   // From now on the learner folder is its sub-folder `name` (one folder name),
   // made if missing.
