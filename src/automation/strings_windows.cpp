@@ -9,6 +9,7 @@
 
 #include "automation/error.h"
 #include "automation/strings_platform.h"
+#include "automation/strings_windows.h"
 
 namespace automation::platform {
 namespace {
@@ -20,9 +21,28 @@ int SystemLength(size_t length) {
   return static_cast<int>(length);
 }
 
-// Malformed UTF-8 never reaches here (strings.cpp keeps those bytes aside), so
-// the system is told to refuse rather than quietly substitute U+FFFD: a
-// refusal is a fault of ours, not of the text.
+std::string MapCase(std::string_view s, DWORD flags) {
+  const std::wstring wide = ToUtf16(s);
+  if (wide.empty()) return {};
+  // The invariant locale, so that a learner's regional settings never change a
+  // name the component looks up (Turkish would lower-case "I" to a dotless
+  // "ı"); linguistic casing, because the default file-system casing leaves
+  // letters of later Unicode versions alone.
+  flags |= LCMAP_LINGUISTIC_CASING;
+  const int length = SystemLength(wide.size());
+  const int units = LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(),
+                                  length, nullptr, 0, nullptr, nullptr, 0);
+  if (units == 0) throw InternalError("strings: the system mapped no case");
+  std::wstring mapped(static_cast<size_t>(units), L'\0');
+  LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(), length,
+                mapped.data(), units, nullptr, nullptr, 0);
+  return ToUtf8(mapped);
+}
+
+}  // namespace
+
+// The system is told to refuse malformed text rather than quietly substitute
+// U+FFFD: a refusal is a fault of ours, not of the text.
 std::wstring ToUtf16(std::string_view s) {
   if (s.empty()) return {};
   const int length = SystemLength(s.size());
@@ -47,26 +67,6 @@ std::string ToUtf8(std::wstring_view s) {
                       narrow.data(), bytes, nullptr, nullptr);
   return narrow;
 }
-
-std::string MapCase(std::string_view s, DWORD flags) {
-  const std::wstring wide = ToUtf16(s);
-  if (wide.empty()) return {};
-  // The invariant locale, so that a learner's regional settings never change a
-  // name the component looks up (Turkish would lower-case "I" to a dotless
-  // "ı"); linguistic casing, because the default file-system casing leaves
-  // letters of later Unicode versions alone.
-  flags |= LCMAP_LINGUISTIC_CASING;
-  const int length = SystemLength(wide.size());
-  const int units = LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(),
-                                  length, nullptr, 0, nullptr, nullptr, 0);
-  if (units == 0) throw InternalError("strings: the system mapped no case");
-  std::wstring mapped(static_cast<size_t>(units), L'\0');
-  LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(), length,
-                mapped.data(), units, nullptr, nullptr, 0);
-  return ToUtf8(mapped);
-}
-
-}  // namespace
 
 std::string LowerCase(std::string_view s) {
   return MapCase(s, LCMAP_LOWERCASE);

@@ -7,23 +7,16 @@
 // The number of cycles is K57260_SOAK_CYCLES (500 when unset); the long run is
 //   K57260_SOAK_CYCLES=10000 k57260_tests --gtest_filter='Soak*'
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "module/testing/exercise_host.h"
+#include "module/testing/process_usage.h"
 #include "questions/catalog.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator answers for the heap; mallinfo2 knows nothing of
-// it.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace k57260::testing {
 namespace {
@@ -36,24 +29,6 @@ constexpr int64_t kHeapSlack = 4096;
 int Cycles() {
   const char* text = std::getenv("K57260_SOAK_CYCLES");
   return text ? std::max(std::atoi(text), kWarmUpCycles + 1) : 500;
-}
-
-// Bytes the program holds on the heap.
-int64_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-  return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
-#else
-  return static_cast<int64_t>(mallinfo2().uordblks);
-#endif
-}
-
-int64_t OpenDescriptors() {
-  int64_t n = 0;
-  for ([[maybe_unused]] const auto& entry :
-       std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++n;
-  }
-  return n;
 }
 
 struct Sample {
@@ -88,7 +63,7 @@ TEST(SoakTest, ManyCyclesOneModuleOneInstance_HeapAndFilesFlatNothingLeft) {
     host.desktop().windows().ClearEvents();
     host.files().ClearLog();
     if (cycle >= kWarmUpCycles)
-      samples.push_back({cycle, HeapInUse(), OpenDescriptors()});
+      samples.push_back({cycle, HeapInUse(), OpenHandles()});
   }
   const automation::Ref<automation::Object> instance = host.application();
   host.Quitter();

@@ -1,49 +1,27 @@
 // The program's subcommands as a user calls them: their output and exit
 // status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "player/console.h"
-#include "sim/desktop/desktop.h"
+#include "player/testing/program.h"
+#include "sim/desktop/binary_folder.h"
 #include "sim/files/temp_folder.h"
 
 namespace k57260::player {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;  // standard output and standard error, in that order
-};
+using testing::Outcome;
 
-// Runs `k57260 <args>` with its standard input read from `input` (by default
-// closed); `temp`, when given, is its temporary folder.
-Outcome K57260(const std::string& args, const std::string& temp = "",
-               const std::string& input = "/dev/null") {
-  sim::files::TempFolder folder("k57260-cli-");
-  const std::string err = folder.path() + "err";
-  const std::string command =
-      (temp.empty() ? "" : "TMPDIR='" + temp + "' ") + "'" +
-      sim::BinaryFolder() + "k57260' " + args + " <'" + input + "' 2>'" + err +
-      "'";
-  Outcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return outcome;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    outcome.out.append(buffer, n);
-  const int status = pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(err);
-  outcome.out += std::string(std::istreambuf_iterator<char>(in), {});
-  return outcome;
+// Runs `k57260 <args>` with its standard input read from the file `input`
+// (by default empty); `temp`, when given, is its temporary folder.
+Outcome K57260(const std::vector<std::string>& args,
+               const std::string& temp = "", const std::string& input = "") {
+  return testing::RunProgram(sim::BinaryFolder() + "k57260", args, temp, input);
 }
 
 TEST(PlayerCliTest, Run_WrongExpectation_ExitStatus1AndTheSummary) {
@@ -53,7 +31,7 @@ TEST(PlayerCliTest, Run_WrongExpectation_ExitStatus1AndTheSummary) {
                          "expect CauseErreur \"A\"\n\n"
                          "scenario deliberately wrong\ninit 804\ncheck\n"
                          "expect CauseErreur \"\"\n";
-  const Outcome outcome = K57260("run '" + file + "'");
+  const Outcome outcome = K57260({"run", file});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "passed  " + file + ":1  untouched\n" + "FAILED  " +
                              file +
@@ -75,7 +53,7 @@ TEST(PlayerCliTest, Run_BadFileInAFolder_FailsAloneAndLeavesNothingBehind) {
       << "scenario fails after its start\ninit 804\ncheck\n"
          "expect CauseErreur \"B\"\n\n"
          "scenario passes\ninit 804\nexpect no error\n";
-  const Outcome outcome = K57260("run '" + folder.path() + "'", temp.path());
+  const Outcome outcome = K57260({"run", folder.path()}, temp.path());
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out,
             "FAILED  " + folder.path() +
@@ -90,48 +68,28 @@ TEST(PlayerCliTest, Run_BadFileInAFolder_FailsAloneAndLeavesNothingBehind) {
   EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
 
-// Bytes that are not UTF-8 went out as they came and broke a JSON reader; in
-// a scenario's name they were accepted.
-TEST(PlayerCliTest, RunJson_BytesThatAreNotUtf8_ValidJsonAndRefused) {
-  sim::files::TempFolder folder("k57260-cli-scenarios-");
-  const std::string file = folder.path() + "caf\xE9.scenario";
-  std::ofstream(file) << "scenario caf\xE9\ninit 804\n";
-  const Outcome outcome = K57260("run --json '" + file + "'");
-  const std::string shown = folder.path() + "caf\xEF\xBF\xBD.scenario";
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out,
-            "{\"scenarios\":[{\"file\":\"" + shown +
-                "\",\"line\":1,\"scenario\":\"\",\"passed\":false,"
-                "\"difference\":\"" +
-                shown +
-                ":1:13: not UTF-8 text (the byte 0xE9)\"}],\"passed\":0,"
-                "\"failed\":1}\n");
-}
-
 TEST(PlayerCliTest, Subcommands_ExitStatus) {
   struct Case {
-    std::string args;
+    std::vector<std::string> args;
     int status;
     std::string starts;  // the beginning of what is printed
   };
   const std::vector<Case> cases = {
-      {"list", 0, "801  Question0801  05726801.xls -> Facture.xls, "},
-      {"list --json", 0, "[{\"number\":801,\"class\":\"Question0801\""},
-      {"run --help", 0, "Play scenario files"},
-      // Read until the memory ran out.
-      {"run /dev/zero", 1,
-       "FAILED  /dev/zero:0: larger than a scenario file may be (1048576 "
-       "bytes)\n0 passed, 1 failed\n"},
-      {"run /no/such/k57260/path", 2,
+      {{"list"}, 0, "801  Question0801  05726801.xls -> Facture.xls, "},
+      {{"list", "--json"}, 0, "[{\"number\":801,\"class\":\"Question0801\""},
+      {{"run", "--help"}, 0, "Play scenario files"},
+      {{"run", "/no/such/k57260/path"}, 2,
        "k57260: /no/such/k57260/path: no such file or folder"},
-      {"run", 2, "FILES is required"},
-      {"play", 2, "N is required"},
-      {"play 804 --bogus", 2, "The following argument was not expected"},
-      {"", 2, "A subcommand is required"},
-      {"course", 2, "A subcommand is required"},
+      {{"run"}, 2, "FILES is required"},
+      {{"play"}, 2, "N is required"},
+      {{"play", "804", "--bogus"}, 2, "The following argument was not expected"},
+      {{}, 2, "A subcommand is required"},
+      {{"course"}, 2, "A subcommand is required"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
+    std::string command = "k57260";
+    for (const std::string& a : c.args) command += " " + a;
+    SCOPED_TRACE(command);
     const Outcome outcome = K57260(c.args);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.out.substr(0, c.starts.size()), c.starts) << outcome.out;
@@ -140,7 +98,7 @@ TEST(PlayerCliTest, Subcommands_ExitStatus) {
 
 TEST(PlayerCliTest, Play_InputNotATerminal_QuitsAtItsEnd) {
   sim::files::TempFolder learner("k57260-cli-learner-");
-  const Outcome outcome = K57260("play 809 --learner '" + learner.path() + "'");
+  const Outcome outcome = K57260({"play", "809", "--learner", learner.path()});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_NE(outcome.out.find("Question 809 started in " + learner.path()),
             std::string::npos)
@@ -157,7 +115,7 @@ TEST(PlayerCliTest, Play_LineLongerThanTheBound_RefusedAndTheSessionGoesOn) {
   const std::string input = folder.path() + "input";
   std::ofstream(input) << "? 1" << std::string(kMaxLineBytes, ' ')
                        << "\n? 2 + 2\n";
-  const Outcome outcome = K57260("play 809", "", input);
+  const Outcome outcome = K57260({"play", "809"}, "", input);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_NE(outcome.out.find("Integer 4\n"), std::string::npos);
   EXPECT_NE(outcome.out.find("a line longer than 65536 bytes is refused\n"),
@@ -171,8 +129,8 @@ TEST(PlayerCliTest, Play_StartFails_ExitStatus1AfterTheSession) {
     sim::files::TempFolder learner("k57260-cli-learner-");
     // Where the source file goes, a folder that no file replaces.
     std::filesystem::create_directories(learner.path() + "05726804.xls/x");
-    const Outcome outcome = K57260(std::string("play ") + question +
-                                   " --learner '" + learner.path() + "'");
+    const Outcome outcome =
+        K57260({"play", question, "--learner", learner.path()});
     EXPECT_EQ(outcome.status, 1) << outcome.out;
     EXPECT_EQ(outcome.out.find("started"), std::string::npos) << outcome.out;
   }

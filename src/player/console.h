@@ -1,7 +1,7 @@
 // The interactive host of `k57260 play`: one line at a time, a person acts as
 // the learner (statements of the macro language, user-interface actions) and
 // asks for what the host does (check, close, next question, quit). The console
-// borrows the session and the output streams; reading the lines (readline) is
+// borrows the session and the output streams; reading the lines (LineEditor) is
 // the caller's.
 #ifndef K57260_PLAYER_CONSOLE_H_
 #define K57260_PLAYER_CONSOLE_H_

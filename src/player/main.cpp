@@ -1,16 +1,10 @@
 // k57260: the command-line host of the exercise module. It plays the training
 // player's part on the simulated desktop: it lists the exercises, lets a person
 // play one as the learner, plays scenario files and checks the course files.
-#include <readline/history.h>
-#include <readline/readline.h>
-
 #include <CLI/CLI.hpp>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
-#include <memory>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "automation/error.h"
@@ -18,6 +12,7 @@
 #include "player/course_check.h"
 #include "player/exercise_list.h"
 #include "player/json.h"
+#include "player/line_editor.h"
 #include "player/scenario_runner.h"
 #include "player/session.h"
 #include "questions/catalog.h"
@@ -62,56 +57,28 @@ int RunList(bool json) {
   return kSuccess;
 }
 
-// Readline keeps a line in memory until its end, however long it goes on: the
-// bytes of one line are counted as readline takes them, and beyond
-// player::kMaxLineBytes the rest of the line is read and dropped, the line ends
-// there and is refused.
-struct LineBound {
-  size_t length = 0;
-  bool too_long = false;
-} line_bound;
-
-int BoundedGetc(FILE* stream) {
-  int c = rl_getc(stream);
-  auto at_end = [](int c) { return c == '\n' || c == '\r' || c == EOF; };
-  if (!at_end(c) && ++line_bound.length > player::kMaxLineBytes) {
-    while (!at_end(c)) c = rl_getc(stream);
-    line_bound.too_long = true;
-    c = '\n';
-  }
-  if (at_end(c)) line_bound.length = 0;
-  return c;
-}
-
 // `k57260 play N`: the learner's lines from the terminal, with line editing
 // and history.
 int RunPlay(int32_t question, const std::string& learner,
             const std::string& course, bool json) {
+  player::LineEditor editor(player::kMaxLineBytes);
   player::Session session({.course_folder = course, .learner_folder = learner});
   player::Console console(session, std::cout, std::cerr, json);
   // A start that failed is told at once; the session still goes on, so that
   // the person can look and try another question, but it ends as a failure.
   const bool started = console.Start(question);
-  using_history();
-  // The history is bounded as the lines are: a long piped session keeps only
-  // its last lines.
-  stifle_history(1000);
-  rl_getc_function = BoundedGetc;
   while (console.running()) {
-    std::cout.flush();
-    const std::string prompt = json ? "" : console.Prompt();
-    std::unique_ptr<char, decltype(&std::free)> line(readline(prompt.c_str()),
-                                                     &std::free);
+    const std::optional<player::Line> line =
+        editor.Read(json ? "" : console.Prompt());
     if (!line) {
       console.EndOfInput();
       break;
     }
-    if (std::exchange(line_bound.too_long, false)) {
+    if (line->too_long) {
       console.LineTooLong();
       continue;
     }
-    if (*line.get() != '\0') add_history(line.get());
-    console.Execute(line.get());
+    console.Execute(line->text);
   }
   return started ? kSuccess : kFailure;
 }

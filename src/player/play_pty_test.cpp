@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/desktop/desktop.h"
+#include "sim/desktop/binary_folder.h"
 #include "sim/files/temp_folder.h"
 
 namespace k57260::player {

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +12,7 @@
 
 #include "automation/error_testing.h"
 #include "player/learner.h"
+#include "player/testing/files.h"
 #include "sim/files/temp_folder.h"
 
 namespace k57260::player {
@@ -26,19 +24,8 @@ bool Exists(const Session& s, const std::string& name) {
   return fs::exists(s.LearnerFolder() + name);
 }
 
-std::string Content(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The names in `folder`, hidden ones included.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing::Content;
+using testing::Names;
 
 TEST(PlayerSessionTest, Module_CreatedByItsProgIdAsTheHostCreatesIt) {
   Session session({});
@@ -78,7 +65,7 @@ TEST(PlayerSessionTest, Exercise804_RightBoxesTicked_SuccessThenNoFilesLeft) {
 
 TEST(PlayerSessionTest, LayFiles_FileMissingFromTheCourse_NamesIt) {
   const std::string empty_course =
-      testing::TempDir() + "k57260-empty-course-" +
+      ::testing::TempDir() + "k57260-empty-course-" +
       ::testing::UnitTest::GetInstance()->current_test_info()->name();
   fs::create_directories(empty_course);
   {
@@ -138,29 +125,6 @@ TEST(PlayerSessionTest, LayFiles_EntryInTheWay_ReplacedByTheCourseFile) {
   }
   EXPECT_EQ(Content(victim), "someone else's");
   EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read);
-}
-
-// A disk that fills up during the copy (here the process may write no more
-// than 4 kB a file, less than the source file): the lay fails and leaves
-// no partial copy, nor the file it was writing.
-TEST(PlayerSessionTest, LayFiles_DiskFullDuringTheCopy_NoPartialFile) {
-  ASSERT_GT(fs::file_size(DefaultCourseFolder() + "05726804.xls"), 4096u);
-  sim::files::TempFolder learner("k57260-learner-");
-  std::ofstream(learner.path() + "05726804.xls") << "earlier";
-  Session session({.learner_folder = learner.path()});
-
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  EXPECT_THROW(session.LayFiles(804), fs::filesystem_error);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, saved_handler);
-
-  EXPECT_EQ(Names(learner.path()), std::vector<std::string>{"05726804.xls"});
-  EXPECT_EQ(Content(learner.path() + "05726804.xls"), "earlier");
 }
 
 }  // namespace

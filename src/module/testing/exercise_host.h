@@ -29,6 +29,7 @@
 #include "module/module.h"
 #include "questions/catalog.h"
 #include "questions/question.h"
+#include "sim/desktop/binary_folder.h"
 #include "sim/desktop/desktop.h"
 #include "sim/excel/excel.h"
 #include "sim/files/temp_folder.h"

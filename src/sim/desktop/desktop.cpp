@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "excel/application.h"
+#include "sim/desktop/binary_folder.h"
 #include "sim/word/word_app.h"
 #include "word/word.h"
 
@@ -81,10 +82,6 @@ excel::WorkbookData Desktop::ReadWorkbook(const std::string& path) {
 
 void Desktop::Revoke(const automation::Object& application) {
   objects_.Revoke(application);
-}
-
-std::string BinaryFolder() {
-  return fs::read_symlink("/proc/self/exe").parent_path().string() + "/";
 }
 
 }  // namespace sim

@@ -75,11 +75,6 @@ class Desktop final : public Shell {
   workbook_file::ParsedWorkbooks workbooks_;
 };
 
-// The folder of the running binary, ending with the separator: where the binary
-// that contains the component lies, and the macro workbook beside it. Raises
-// std::filesystem::filesystem_error when the system cannot tell.
-std::string BinaryFolder();
-
 }  // namespace sim
 
 #endif  // K57260_SIM_DESKTOP_DESKTOP_H_

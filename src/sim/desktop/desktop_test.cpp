@@ -1,3 +1,4 @@
+#include "sim/desktop/binary_folder.h"
 #include "sim/desktop/desktop.h"
 
 #include <gtest/gtest.h>

@@ -1,26 +1,36 @@
 #include "sim/files/temp_folder.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
 #include <filesystem>
+#include <random>
 #include <system_error>
-#include <vector>
 
 namespace sim::files {
 
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder(std::string_view prefix) {
-  std::string templ =
-      (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-  std::vector<char> buffer(templ.begin(), templ.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(),
-                            "cannot create " + templ);
+  // create_directory tells a folder it made from one that was there already,
+  // so a random name that is taken is only drawn again: no other process's
+  // folder is ever adopted.
+  const fs::path parent = fs::temp_directory_path();
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::uniform_int_distribution<size_t> letter(0, sizeof kLetters - 2);
+  std::error_code ec;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name(prefix);
+    for (int i = 0; i < 8; ++i) name += kLetters[letter(random)];
+    const fs::path folder = parent / name;
+    if (fs::create_directory(folder, ec)) {
+      path_ = folder.string() + static_cast<char>(fs::path::preferred_separator);
+      return;
+    }
+    if (ec) break;
   }
-  path_ = std::string(buffer.data()) + "/";
+  throw std::system_error(ec ? ec : std::make_error_code(std::errc::file_exists),
+                          "cannot create a folder " + std::string(prefix) +
+                              "* in " + parent.string());
 }
 
 TempFolder::~TempFolder() {

@@ -1,0 +1,66 @@
+# A throwaway Wine for the Windows tests: a fresh 32-bit prefix, an X server of its own (Xvfb on a
+# free display) and a persistent wineserver, so that each test program starts in a fraction of a
+# second. Source it, then:
+#
+#   wine_env_start        creates the prefix, starts Xvfb and wineserver, boots the prefix once;
+#                         exports WINEPREFIX, WINEARCH, WINEDEBUG, WINEDLLOVERRIDES and DISPLAY
+#   wine_env_stop         ends every process it started, by its id, and removes the prefix
+#
+# wine_env_start sets an EXIT trap that calls wine_env_stop, so that a failing command under
+# `set -e` leaves nothing running; a caller with a trap of its own calls wine_env_stop from it.
+#
+# Wine's services (wineboot starts them, and they outlive it) inherit the output of the process
+# that started them: they are started here with their output on /dev/null, or whatever reads a
+# test's output (ctest) would wait for them to end.
+
+wine_env_prefix=""
+wine_env_xvfb_pid=""
+wine_env_server_pid=""
+
+wine_env_start() {
+  wine_env_prefix=$(mktemp -d "${TMPDIR:-/tmp}/k57260-wine-XXXXXX")
+  trap wine_env_stop EXIT
+  export WINEPREFIX=$wine_env_prefix/prefix
+  mkdir "$WINEPREFIX"  # the server keys itself to the prefix's folder, so it must exist first
+  export WINEARCH=win32
+  export WINEDEBUG=-all
+  # No Mono, no Gecko: Wine would offer to download them.
+  export WINEDLLOVERRIDES="mscoree=;mshtml="
+
+  # Xvfb picks a free display itself and writes its number once it listens.
+  local display_file=$wine_env_prefix/display
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$display_file" \
+    </dev/null >/dev/null 2>&1 &
+  wine_env_xvfb_pid=$!
+  local waited=0
+  until [ -s "$display_file" ]; do
+    if ! kill -0 "$wine_env_xvfb_pid" 2>/dev/null || ((waited++ > 100)); then
+      echo "wine-env: Xvfb did not start" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  export DISPLAY=:$(tr -d '[:space:]' <"$display_file")
+
+  # -f keeps the server in the foreground, so that its id is the one recorded here.
+  wineserver -f -p </dev/null >/dev/null 2>&1 &
+  wine_env_server_pid=$!
+  wine wineboot --init </dev/null >/dev/null 2>&1
+}
+
+wine_env_stop() {
+  trap - EXIT
+  # The prefix's own processes (services, explorer) end with its server; -k asks the server of
+  # this prefix only.
+  if [ -n "$wine_env_server_pid" ]; then
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    kill "$wine_env_server_pid" 2>/dev/null || true
+    wait "$wine_env_server_pid" 2>/dev/null || true
+  fi
+  if [ -n "$wine_env_xvfb_pid" ]; then
+    kill "$wine_env_xvfb_pid" 2>/dev/null || true
+    wait "$wine_env_xvfb_pid" 2>/dev/null || true
+  fi
+  [ -n "$wine_env_prefix" ] && rm -rf "$wine_env_prefix"
+  wine_env_prefix="" wine_env_server_pid="" wine_env_xvfb_pid=""
+}
