@@ -1,8 +1,11 @@
 // An exercise cycle for every question (InitQuestion, three checks, Fermer) on
 // one module and one spreadsheet instance, beside what the cycle cannot avoid,
 // measured the same way: renaming its source files to their working names,
-// reading and parsing its workbooks and the macro workbook, and deleting the
-// working files.
+// reading its workbooks and the macro workbook and parsing each with a bare
+// pugixml parse (not the module's own reader, whose cost is part of what is
+// measured), and deleting the working files. The cycle opens the macro
+// workbook twice (the current folder is read and set through it); the floor
+// parses it once, since the same bytes need parsing only once.
 #include <benchmark/benchmark.h>
 
 #include <exception>
@@ -12,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "bare_parse.h"
 #include "course.h"
 #include "ratios.h"
 #include "sim/desktop/desktop.h"
-#include "sim/workbook_file/workbook_file.h"
 
 namespace k57260::bench {
 namespace {
@@ -63,13 +66,10 @@ void BM_Floor(benchmark::State& state, int32_t number) {
       for (const Fichier& f : files) {
         if (f.Modele || f.NomSource.empty()) continue;
         fs::rename(folder + f.NomSource, folder + f.NomDest);
-        if (IsWorkbook(f.NomDest)) {
-          benchmark::DoNotOptimize(
-              sim::workbook_file::Parse(Bytes(folder + f.NomDest), f.NomDest));
-        }
+        if (IsWorkbook(f.NomDest))
+          benchmark::DoNotOptimize(BareParse(Bytes(folder + f.NomDest)));
       }
-      benchmark::DoNotOptimize(
-          sim::workbook_file::Parse(Bytes(macros), "X57260.xls"));
+      benchmark::DoNotOptimize(BareParse(Bytes(macros)));
       for (const Fichier& f : files) {
         if (!f.Modele && !f.NomSource.empty()) fs::remove(folder + f.NomDest);
       }
