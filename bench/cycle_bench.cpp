@@ -18,6 +18,7 @@
 #include "bare_parse.h"
 #include "course.h"
 #include "ratios.h"
+#include "sim/desktop/binary_folder.h"
 #include "sim/desktop/desktop.h"
 
 namespace k57260::bench {

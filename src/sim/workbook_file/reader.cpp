@@ -8,6 +8,7 @@
 // raises before anything is returned.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <new>
 #include <pugixml.hpp>
@@ -131,10 +132,52 @@ struct QName {
   std::string_view local;
 };
 
-QName Split(std::string_view name) {
-  const size_t colon = name.find(':');
+// `name` split at `colon`, its first colon (npos for none).
+QName SplitAt(std::string_view name, size_t colon) {
   if (colon == std::string_view::npos) return {{}, name};
   return {name.substr(0, colon), name.substr(colon + 1)};
+}
+
+// A name or a text of the tree with what the checks need of it, found in one
+// pass over its bytes (the tree holds them as C strings): its length, whether
+// it is valid UTF-8, where its first '&' and its first ':' stand.
+struct Scanned {
+  std::string_view text;
+  bool valid = true;
+  size_t ampersand = std::string_view::npos;
+  size_t colon = std::string_view::npos;
+};
+
+Scanned Scan(const char* s) {
+  Scanned out;
+  const char* p = s;
+  for (;; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == 0) {
+      out.text = {s, static_cast<size_t>(p - s)};
+      return out;
+    }
+    if (c >= 0x80) break;
+    if (c == '&') {
+      if (out.ampersand == std::string_view::npos) out.ampersand = p - s;
+    } else if (c == ':') {
+      if (out.colon == std::string_view::npos) out.colon = p - s;
+    }
+  }
+  // Beyond ASCII the rest is looked at the general way; what came before is
+  // ASCII, so the whole is valid UTF-8 if the rest is.
+  const size_t ascii = p - s;
+  out.text = {s, ascii + std::strlen(p)};
+  const std::string_view rest = out.text.substr(ascii);
+  out.valid = IsValidUtf8(rest);
+  auto first = [&](size_t& at, char c) {
+    if (at != std::string_view::npos) return;
+    const size_t found = rest.find(c);
+    if (found != std::string_view::npos) at = ascii + found;
+  };
+  first(out.ampersand, '&');
+  first(out.colon, ':');
+  return out;
 }
 
 // The namespaces the reader matches names in, so that a name's namespace is
@@ -186,6 +229,7 @@ constexpr ExtensionElement kExtensionElements[] = {
 // An attribute as checked: its name resolved, its value decoded.
 struct Attr {
   std::string_view name;  // as written
+  std::string_view prefix;
   std::string_view local;
   std::string_view uri;  // "" for an unprefixed attribute
   std::string_view value;
@@ -280,7 +324,7 @@ class Reader {
   // their text into it, decoded.
   void Descendants(const Element& top, std::string* text);
   // The text with its references decoded; nullopt when it holds none.
-  std::optional<std::string> Decoded(std::string_view raw,
+  std::optional<std::string> Decoded(const Scanned& raw,
                                      pugi::xml_node at) const;
 
   // Reading by namespace.
@@ -502,6 +546,7 @@ pugi::xml_node Reader::CheckTopLevel() {
 // Sorts `names`.
 template <class T>
 const T* Twice(std::vector<T>& names) {
+  if (names.size() < 2) return nullptr;  // most elements
   std::sort(names.begin(), names.end());
   const auto twice = std::adjacent_find(names.begin(), names.end());
   return twice == names.end() ? nullptr : &*twice;
@@ -510,15 +555,15 @@ const T* Twice(std::vector<T>& names) {
 Element Reader::Enter(const Element* parent, pugi::xml_node node) {
   Element element;
   element.node = node;
-  element.name = node.name();
+  const Scanned name = Scan(node.name());
+  element.name = name.text;
   element.depth = parent ? parent->depth + 1 : 1;
   if (element.depth > kMaxDepth) {
     Fail("elements are nested deeper than " + std::to_string(kMaxDepth) +
              " levels",
          node);
   }
-  if (!IsValidUtf8(element.name))
-    Fail("an element name is not valid UTF-8", node);
+  if (!name.valid) Fail("an element name is not valid UTF-8", node);
 
   // One pass over the attributes in the tree: names checked, values decoded,
   // bindings collected; the rest works on what it gathered.
@@ -527,12 +572,18 @@ Element Reader::Enter(const Element* parent, pugi::xml_node node) {
   for (pugi::xml_attribute attribute : node.attributes()) {
     ++cost_.attribute_visits;
     Attr& attr = attrs_.emplace_back();
-    attr.name = attribute.name();
-    if (!IsValidUtf8(attr.name))
-      Fail("an attribute name is not valid UTF-8", node);
-    if (const auto value = Decoded(attribute.value(), node))
-      attribute.set_value(value->c_str(), value->size());
-    attr.value = attribute.value();
+    const Scanned attr_name = Scan(attribute.name());
+    attr.name = attr_name.text;
+    const QName split = SplitAt(attr.name, attr_name.colon);
+    attr.prefix = split.prefix;
+    attr.local = split.local;
+    if (!attr_name.valid) Fail("an attribute name is not valid UTF-8", node);
+    const Scanned value = Scan(attribute.value());
+    attr.value = value.text;
+    if (const auto decoded = Decoded(value, node)) {
+      attribute.set_value(decoded->c_str(), decoded->size());
+      attr.value = attribute.value();
+    }
     const bool default_ns = attr.name == "xmlns";
     if (default_ns || attr.name.starts_with("xmlns:")) {
       attr.declaration = true;
@@ -552,17 +603,16 @@ Element Reader::Enter(const Element* parent, pugi::xml_node node) {
          node);
   }
 
-  auto check_qname = [&](std::string_view name) {
-    const QName q = Split(name);
-    if ((!q.prefix.empty() || name.find(':') != std::string_view::npos) &&
-        (q.prefix.empty() || q.local.empty() ||
-         q.local.find(':') != std::string_view::npos)) {
+  auto check_qname = [&](std::string_view name, const QName& q) {
+    const bool colon = q.local.size() != name.size();
+    if (colon && (q.prefix.empty() || q.local.empty() ||
+                  q.local.find(':') != std::string_view::npos)) {
       Fail("the name " + Quoted(name) + " is not a valid qualified name",
            node);
     }
-    return q;
   };
-  const QName q = check_qname(element.name);
+  const QName q = SplitAt(element.name, name.colon);
+  check_qname(element.name, q);
   element.local = q.local;
   if (q.prefix == "xmlns")
     Fail("the element " + Quoted(element.name) + " uses the prefix xmlns",
@@ -578,8 +628,8 @@ Element Reader::Enter(const Element* parent, pugi::xml_node node) {
   // Two prefixes bound to one URI must not smuggle one attribute in twice.
   names_.clear();
   for (Attr& attr : attrs) {
-    const QName a = check_qname(attr.name);
-    attr.local = a.local;
+    const QName a{attr.prefix, attr.local};
+    check_qname(attr.name, a);
     if (a.prefix.empty() || a.prefix == "xmlns") {
       if (a.prefix == "xmlns" && attr.value.empty()) {
         Fail("the prefix " + Quoted(a.local) + " is declared empty", node);
@@ -678,10 +728,10 @@ void Reader::CheckExtensionElement(const Element& element,
 void Reader::CheckText(pugi::xml_node node) const {
   switch (node.type()) {
     case pugi::node_pcdata:
-      Decoded(node.value(), node.parent());
+      Decoded(Scan(node.value()), node.parent());
       break;
     case pugi::node_cdata:
-      if (!IsValidUtf8(node.value()))
+      if (!Scan(node.value()).valid)
         Fail("the text is not valid UTF-8", node.parent());
       break;
     case pugi::node_doctype:
@@ -718,10 +768,11 @@ void Reader::Descendants(const Element& top, std::string* text) {
         continue;
       }
     } else if (text && node.type() == pugi::node_pcdata) {
-      if (auto decoded = Decoded(node.value(), node.parent())) {
+      const Scanned raw = Scan(node.value());
+      if (auto decoded = Decoded(raw, node.parent())) {
         *text += *decoded;
       } else {
-        *text += node.value();
+        *text += raw.text;
       }
     } else {
       CheckText(node);
@@ -746,13 +797,13 @@ void Reader::Descendants(const Element& top, std::string* text) {
   }
 }
 
-std::optional<std::string> Reader::Decoded(std::string_view raw,
+std::optional<std::string> Reader::Decoded(const Scanned& raw,
                                            pugi::xml_node at) const {
-  if (!IsValidUtf8(raw)) Fail("the text is not valid UTF-8", at);
-  if (raw.find('&') == std::string_view::npos) return std::nullopt;
+  if (!raw.valid) Fail("the text is not valid UTF-8", at);
+  if (raw.ampersand == std::string_view::npos) return std::nullopt;
   std::string out;
   std::string bad;
-  if (!DecodeReferences(raw, out, bad)) {
+  if (!DecodeReferences(raw.text, out, bad)) {
     Fail((bad.size() > 2 && bad[1] == '#' ? "the character reference "
                                           : "the entity ") +
              Quoted(bad) + " is not defined",
