@@ -5,11 +5,12 @@
 #ifndef K57260_WINDOWS_HANDLE_WINDOWS_H_
 #define K57260_WINDOWS_HANDLE_WINDOWS_H_
 
+// Before windows.h, whose macros bear the names of the interface's constants.
+#include "win32/user32.h"
+
 #include <windows.h>
 
 #include <cstdint>
-
-#include "win32/user32.h"
 
 namespace windows {
 

@@ -30,9 +30,6 @@ struct OptionalText {
 // hung application must not hang the caller, which tests whether it answers
 // right after.
 constexpr DWORD kInputIdleTimeoutMs = 5000;
-// A message loop of this thread has taken its input once no message arrived
-// for this long.
-constexpr DWORD kQuietQueueMs = 50;
 
 // One key of the notation, pressed with the modifiers held for it.
 struct Stroke {
@@ -50,7 +47,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"BACKSPACE", VK_BACK}, {"BS", VK_BACK},        {"BKSP", VK_BACK},
     {"BREAK", VK_CANCEL},   {"CAPSLOCK", VK_CAPITAL}, {"DELETE", VK_DELETE},
     {"DEL", VK_DELETE},     {"DOWN", VK_DOWN},      {"END", VK_END},
-    {"ENTER", VK_RETURN},   {"ESC", VK_ESCAPE},     {"HELP", VK_HELP},
+    {"ENTER", VK_RETURN},   {"ESC", VK_ESCAPE},     {"ESCAPE", VK_ESCAPE},     {"HELP", VK_HELP},
     {"HOME", VK_HOME},      {"INSERT", VK_INSERT},  {"INS", VK_INSERT},
     {"LEFT", VK_LEFT},      {"NUMLOCK", VK_NUMLOCK}, {"PGDN", VK_NEXT},
     {"PGUP", VK_PRIOR},     {"PRTSC", VK_SNAPSHOT}, {"RIGHT", VK_RIGHT},
@@ -215,16 +212,29 @@ std::vector<INPUT> Inputs(const std::vector<Stroke>& strokes) {
   return inputs;
 }
 
-// Lets the thread's own windows take the keys just sent: the thread's loop runs
-// until the queue has stayed empty a moment, within the same bound as another
-// process gets.
-void PumpUntilQuiet(SystemMessageQueue& queue) {
+// Lets the thread's own windows take the keys just sent: its messages are
+// dispatched until every key release sent has been, within the same bound as
+// another process gets. The display may hand keys over later than SendInput
+// returns, so an empty queue alone proves nothing.
+void DispatchUntilReleased(size_t releases) {
   const ULONGLONG deadline = GetTickCount64() + kInputIdleTimeoutMs;
-  do {
-    queue.DoEvents();
-  } while (MsgWaitForMultipleObjects(0, nullptr, FALSE, kQuietQueueMs,
-                                     QS_ALLINPUT) != WAIT_TIMEOUT &&
-           GetTickCount64() < deadline);
+  MSG msg;
+  while (releases > 0) {
+    if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+      if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) --releases;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+      continue;
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                                static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+  }
 }
 
 }  // namespace
@@ -321,8 +331,10 @@ void SystemKeyboard::SendKeys(const std::string& keys, bool wait) {
   const DWORD thread =
       ::GetWindowThreadProcessId(::GetForegroundWindow(), &process);
   if (thread == ::GetCurrentThreadId()) {
-    SystemMessageQueue queue;
-    PumpUntilQuiet(queue);
+    DispatchUntilReleased(static_cast<size_t>(
+        std::count_if(inputs.begin(), inputs.end(), [](const INPUT& input) {
+          return (input.ki.dwFlags & KEYEVENTF_KEYUP) != 0;
+        })));
   } else if (process != 0 && process != ::GetCurrentProcessId()) {
     if (HANDLE p = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION,
                                  FALSE, process)) {
