@@ -320,7 +320,7 @@ TEST_F(
     EXPECT_EQ(host->instance().quit(), c.quit);
     if (c.quit) {
       // The drawing lock is released before the instance goes.
-      const std::vector<WindowEvent>& events = s.desktop.windows().Events();
+      const std::vector<WindowEvent> events = s.desktop.windows().Events();
       auto released = std::find(events.begin(), events.end(),
                                 WindowEvent{WindowEvent::Kind::kLock, 0});
       auto gone =

@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <malloc.h>
+#include <psapi.h>
 
 #include "module/testing/process_usage.h"
 
@@ -14,6 +15,14 @@ int64_t HeapInUse() {
     if (entry._useflag == _USEDENTRY) used += static_cast<int64_t>(entry._size);
   }
   return used;
+}
+
+int64_t ResidentBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+    return 0;
+  return static_cast<int64_t>(counters.WorkingSetSize);
 }
 
 int64_t OpenHandles() {

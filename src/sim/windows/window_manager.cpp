@@ -54,7 +54,29 @@ Hwnd WindowManager::TopLevelOf(Hwnd window) const {
 
 void WindowManager::Record(WindowEvent::Kind kind, Hwnd window, int32_t value,
                            std::string text) {
-  events_.push_back({kind, window, value, std::move(text)});
+  WindowEvent event{kind, window, value, std::move(text)};
+  if (events_.size() < kEventLogLimit) {
+    events_.push_back(std::move(event));
+  } else {
+    events_[event_count_ % kEventLogLimit] = std::move(event);
+  }
+  ++event_count_;
+}
+
+std::vector<WindowEvent> WindowManager::Events() const {
+  if (events_.size() < kEventLogLimit) return events_;
+  // Full: the oldest kept is the one the next event replaces.
+  std::vector<WindowEvent> events;
+  events.reserve(events_.size());
+  const auto oldest = events_.begin() + event_count_ % kEventLogLimit;
+  events.insert(events.end(), oldest, events_.end());
+  events.insert(events.end(), events_.begin(), oldest);
+  return events;
+}
+
+void WindowManager::ClearEvents() {
+  events_.clear();
+  event_count_ = 0;
 }
 
 Hwnd WindowManager::Create(WindowSpec window_spec) {

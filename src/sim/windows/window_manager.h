@@ -40,7 +40,7 @@ struct WindowEvent {
 
 class WindowManager : public win32::User32, public win32::Keyboard {
  public:
-  WindowManager() = default;
+  WindowManager() { events_.reserve(kEventLogLimit); }
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
   // Windows still open are dropped without running their behaviour.
@@ -73,8 +73,12 @@ class WindowManager : public win32::User32, public win32::Keyboard {
   // Top-level windows from the top of the Z-order down.
   const std::vector<win32::Hwnd>& TopLevel() const { return top_level_; }
 
-  const std::vector<WindowEvent>& Events() const { return events_; }
-  void ClearEvents() { events_.clear(); }
+  // The most recent events, oldest first. The log keeps the last
+  // kEventLogLimit, in room taken once, so that a long session holds no more
+  // than that however many windows come and go.
+  std::vector<WindowEvent> Events() const;
+  void ClearEvents();
+  static constexpr size_t kEventLogLimit = 1024;
 
   // Implementations of the User32 interface.
   win32::Hwnd FindWindowA(const std::optional<std::string>& class_name,
@@ -130,7 +134,8 @@ class WindowManager : public win32::User32, public win32::Keyboard {
   win32::Hwnd foreground_ = 0;
   win32::Hwnd locked_ = 0;
   win32::Hwnd next_handle_ = 0x00010010;
-  std::vector<WindowEvent> events_;
+  std::vector<WindowEvent> events_;  // a ring once full
+  uint64_t event_count_ = 0;         // events recorded since the last clear
 };
 
 }  // namespace sim::windows

@@ -550,6 +550,32 @@ TEST_F(WindowManagerTest, SendKeys_ForegroundWindow_ReceivesKeysOthersDoNot) {
   EXPECT_EQ(wm_.Events().front(), (WindowEvent{Kind::kCreated, main, 0, ""}));
 }
 
+// A long session: the log keeps the most recent events only, oldest first,
+// however many windows came and went.
+TEST_F(WindowManagerTest, Events_ManyMoreThanTheLimit_LastOnesKeptInOrder) {
+  const size_t limit = WindowManager::kEventLogLimit;
+  std::vector<Hwnd> made;
+  for (size_t i = 0; i < limit + 3; ++i) {  // two events each
+    made.push_back(Make("Static", "w"));
+    wm_.Destroy(made.back());
+  }
+  const std::vector<WindowEvent> events = wm_.Events();
+  ASSERT_EQ(events.size(), limit);
+  // 2 * (limit + 3) events recorded: the first limit + 6 are gone.
+  const size_t first_kept = (limit + 6) / 2;
+  for (size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Kind kind = i % 2 == 0 ? Kind::kCreated : Kind::kDestroyed;
+    EXPECT_EQ(events[i], (WindowEvent{kind, made[first_kept + i / 2], 0, ""}));
+  }
+
+  wm_.ClearEvents();
+  EXPECT_TRUE(wm_.Events().empty());
+  const Hwnd after = Make("Static", "w");
+  EXPECT_EQ(wm_.Events(),
+            (std::vector<WindowEvent>{{Kind::kCreated, after, 0, ""}}));
+}
+
 TEST_F(WindowManagerTest, Create_AfterDestroy_HandlesNeverReused) {
   std::vector<Hwnd> seen;
   for (int i = 0; i < 5; ++i) {
