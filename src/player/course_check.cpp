@@ -60,8 +60,7 @@ void CheckExercise(Session& session, int32_t question,
                    std::vector<std::string>& faults) {
   session.LayFiles(question);
   if (!Call(
-          "starting it", [&] { session.InitQuestion(question, true); },
-          faults))
+          "starting it", [&] { session.InitQuestion(question, true); }, faults))
     return;
   if (Call(
           "checking it", [&] { session.TestePoint(); }, faults)) {
@@ -94,7 +93,8 @@ std::vector<ExerciseCheck> CheckCourse(const std::string& course_folder,
   for (int32_t question : questions) {
     ExerciseCheck check{question, {}};
     try {
-      if (!session) session.emplace(SessionOptions{.course_folder = course_folder});
+      if (!session)
+        session.emplace(SessionOptions{.course_folder = course_folder});
       CheckFiles(*session, question, check.faults);
       if (check.faults.empty()) CheckExercise(*session, question, check.faults);
       if (check.faults.empty()) session->ClearFiles();

@@ -117,8 +117,7 @@ std::string Session::TemplatesFolder() {
 }
 
 void Session::ClearFiles() {
-  for (const std::string& folder :
-       {learner_folder_, TemplatesFolder()}) {
+  for (const std::string& folder : {learner_folder_, TemplatesFolder()}) {
     std::error_code missing;  // a folder nothing was laid in yet
     for (const auto& entry : fs::directory_iterator(folder, missing))
       fs::remove_all(entry.path());

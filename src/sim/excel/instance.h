@@ -89,8 +89,7 @@ class OwnerRef {
  public:
   explicit OwnerRef(const std::shared_ptr<T>& owner)
       : weak_(owner), raw_(owner.get()) {}
-  explicit OwnerRef(const std::weak_ptr<T>& owner)
-      : OwnerRef(owner.lock()) {}
+  explicit OwnerRef(const std::weak_ptr<T>& owner) : OwnerRef(owner.lock()) {}
   // The owner, or nullptr when it is gone.
   T* get() const { return weak_.expired() ? nullptr : raw_; }
   std::shared_ptr<T> lock() const { return weak_.lock(); }

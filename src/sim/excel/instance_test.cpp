@@ -54,7 +54,8 @@ TEST_F(ExcelCallLogTest, LogFull_KeepsTheLastCallsOldestFirst) {
   Instance& instance = app_->instance();
   const int64_t start = instance.call_count();
   instance.Enter("First.Dropped");
-  for (size_t i = 1; i < Instance::kLogLimit; ++i) instance.Enter("Middle.Call");
+  for (size_t i = 1; i < Instance::kLogLimit; ++i)
+    instance.Enter("Middle.Call");
   instance.Enter("Last.Call");
   const std::vector<std::string> calls = instance.calls();
   ASSERT_EQ(calls.size(), Instance::kLogLimit);
@@ -75,8 +76,7 @@ TEST_F(ExcelCallLogTest, ClearCallLog_LaterCallsOnlyAndTheCountGoesOn) {
   EXPECT_TRUE(instance.calls().empty());
   EXPECT_TRUE(instance.CallsSince(1).empty());
   app_->Visible();
-  EXPECT_EQ(instance.calls(),
-            std::vector<std::string>{"Application.Visible"});
+  EXPECT_EQ(instance.calls(), std::vector<std::string>{"Application.Visible"});
   EXPECT_EQ(instance.call_count(), before + 1);
 }
 
@@ -96,10 +96,14 @@ TEST_F(ExcelCallLogTest, NamesOfTheObjectsKind_ChartSheetAndSelection) {
   sheets->Item(Variant("Graph1"))->Name();
   app_->ActiveWorkbook()->Worksheets()->Count();
   facture->Name();
-  const std::vector<std::string> expected = {
-      "Application.Selection", "CheckBox.Value",   "Sheets.Item",
-      "Chart.Name",            "Application.ActiveWorkbook",
-      "Workbook.Worksheets",   "Worksheets.Count", "Worksheet.Name"};
+  const std::vector<std::string> expected = {"Application.Selection",
+                                             "CheckBox.Value",
+                                             "Sheets.Item",
+                                             "Chart.Name",
+                                             "Application.ActiveWorkbook",
+                                             "Workbook.Worksheets",
+                                             "Worksheets.Count",
+                                             "Worksheet.Name"};
   EXPECT_EQ(app_->instance().CallsSince(start + 1), expected);
 }
 
