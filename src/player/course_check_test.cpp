@@ -37,9 +37,11 @@ TEST(PlayerCourseCheckTest, FaultyCourse_EachFaultNamed) {
   damaged.sheets.at(1).name = "remises";
   sim::workbook_file::Save(damaged, course.path() + "05726807.xls");
 
+  // 804 again last: after the faults, the next exercise starts as the first
+  // did.
   const std::vector<ExerciseCheck> checks =
-      CheckCourse(course.path(), {804, 805, 806, 807});
-  ASSERT_EQ(checks.size(), 4u);
+      CheckCourse(course.path(), {804, 805, 806, 807, 804});
+  ASSERT_EQ(checks.size(), 5u);
   EXPECT_EQ(checks[0].faults, std::vector<std::string>{});
   EXPECT_EQ(checks[1].faults,
             std::vector<std::string>{"the course has no 05726805.xls"});
@@ -49,6 +51,7 @@ TEST(PlayerCourseCheckTest, FaultyCourse_EachFaultNamed) {
   EXPECT_EQ(checks[3].faults,
             std::vector<std::string>{"untouched, its check reports CauseErreur "
                                      "\"E\" with ErreurGenerale True"});
+  EXPECT_EQ(checks[4].faults, std::vector<std::string>{});
 }
 
 }  // namespace
