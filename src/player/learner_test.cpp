@@ -170,8 +170,8 @@ TEST_F(PlayerLearnerTest, Record_Passwords_NeverWrittenInClear) {
             "End Sub\n");
   // What the statements did is done, with the passwords given.
   EXPECT_EQ(Text("ActiveWorkbook.HasPassword"), "True");
-  automation::ExpectRaises([&] { learner_.Run("ActiveSheet.Unprotect"); },
-                           1004, sx::kExcelSource,
+  automation::ExpectRaises([&] { learner_.Run("ActiveSheet.Unprotect"); }, 1004,
+                           sx::kExcelSource,
                            "The password you supplied is not correct. Verify "
                            "that the CAPS LOCK key is off and be sure to use "
                            "the correct capitalization.");
@@ -195,10 +195,13 @@ TEST_F(PlayerLearnerTest, Record_Passwords_NeverWrittenInClear) {
 
 TEST_F(PlayerLearnerTest, WorkbooksOpen_OpenPasswordChecked) {
   const std::string path = session_.LearnerFolder() + "Secret.xls";
-  learner_.Run("Workbooks.Add\nActiveWorkbook.Password = \"kap\"\n"
-               "ActiveWorkbook.SaveAs \"" + path + "\"\nActiveWorkbook.Close");
-  for (const std::string& arguments : {std::string(), std::string(", Password:=\"KAP\""),
-                                       std::string(", 0, False, 1, \"ka\"")}) {
+  learner_.Run(
+      "Workbooks.Add\nActiveWorkbook.Password = \"kap\"\n"
+      "ActiveWorkbook.SaveAs \"" +
+      path + "\"\nActiveWorkbook.Close");
+  for (const std::string& arguments :
+       {std::string(), std::string(", Password:=\"KAP\""),
+        std::string(", 0, False, 1, \"ka\"")}) {
     SCOPED_TRACE(arguments);
     automation::ExpectRaises(
         [&] { learner_.Run("Workbooks.Open \"" + path + "\"" + arguments); },

@@ -76,9 +76,9 @@ void Collect(const Expr* e, std::vector<Position>& passwords) {
 void Collect(const Block& block, std::vector<Position>& passwords) {
   for (const Stmt& s : block) {
     if (s.target && s.target->kind == ExprKind::kMember && s.value &&
-        std::any_of(std::begin(kPasswordProperties),
-                    std::end(kPasswordProperties),
-                    [&](std::string_view p) { return SameName(p, s.target->name); })) {
+        std::any_of(
+            std::begin(kPasswordProperties), std::end(kPasswordProperties),
+            [&](std::string_view p) { return SameName(p, s.target->name); })) {
       passwords.push_back(Start(*s.value));
     }
     for (const Expr* e :
@@ -101,7 +101,8 @@ size_t Offset(std::string_view text, const Position& p) {
     if (text[i] == '\n') ++line;
   }
   for (int column = 1; i < text.size(); ++i) {
-    const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    const bool continuation =
+        (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
     if (!continuation && column++ == p.column) break;
   }
   return i;
@@ -153,8 +154,9 @@ std::string RecordedText(std::string_view statements) {
   const std::vector<Token> tokens = Tokenize(text);
   std::vector<std::pair<size_t, size_t>> spans;  // byte offsets, [begin, end)
   for (const Position& p : passwords) {
-    const auto first = std::find_if(tokens.begin(), tokens.end(),
-                                    [&](const Token& t) { return t.position == p; });
+    const auto first =
+        std::find_if(tokens.begin(), tokens.end(),
+                     [&](const Token& t) { return t.position == p; });
     if (first == tokens.end()) continue;
     const size_t end = EndOf(tokens, first - tokens.begin());
     size_t end_offset = Offset(text, tokens[end].position);

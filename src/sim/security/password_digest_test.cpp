@@ -58,8 +58,8 @@ TEST(PasswordDigestTest, DeriveKey_PublishedVectors) {
        }) {
     SCOPED_TRACE(c.hash);
     const platform::Bytes key = platform::DeriveKey(
-        c.password, platform::Bytes(c.salt.begin(), c.salt.end()),
-        c.iterations, 32);
+        c.password, platform::Bytes(c.salt.begin(), c.salt.end()), c.iterations,
+        32);
     EXPECT_EQ(Hex(key), c.hash);
   }
 }

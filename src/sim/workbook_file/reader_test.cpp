@@ -360,8 +360,8 @@ TEST(WorkbookReaderTest, Parse_PasswordDigestOfAnotherForm_Refused) {
                         "application does not write (line 1)");
     }
     for (const char* rounds : {"20000", "600000"}) {
-      const std::string digest = "pbkdf2-sha256$" + std::string(rounds) +
-                                 salt + hash;
+      const std::string digest =
+          "pbkdf2-sha256$" + std::string(rounds) + salt + hash;
       EXPECT_NO_THROW(ParseBook(before + digest + after));
     }
   }
@@ -376,8 +376,9 @@ TEST(WorkbookReaderTest, Parse_PasswordsInClear_AtMostEight) {
               "\"><k:Sheet ProtectionPassword=\"p\"/></Worksheet>";
   }
   // An empty password is no password: it costs nothing.
-  sheets += "<Worksheet ss:Name=\"g\"><k:Sheet ProtectionPassword=\"\"/>"
-            "</Worksheet>";
+  sheets +=
+      "<Worksheet ss:Name=\"g\"><k:Sheet ProtectionPassword=\"\"/>"
+      "</Worksheet>";
   EXPECT_EQ(ParseBook(sheets).sheets.size(), 9u);
   ExpectInvalid(Book(sheets + "<k:Workbook Password=\"p\"/>"),
                 "the file holds more than 8 passwords in clear (line 1)");
