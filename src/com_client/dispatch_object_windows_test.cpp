@@ -7,6 +7,7 @@
 
 #include "automation/error_testing.h"
 #include "com_client/test_server/test_server.h"
+#include "com_client/testing/classes_lock_windows.h"
 #include "com_client/text_windows.h"
 
 namespace com {
@@ -43,12 +44,14 @@ void SetValue(const std::wstring& key, const std::wstring& data) {
 class DispatchObjectTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    lock_ = new testing::ClassesLock;
     SetValue(kClassKey + L"\\LocalServer32",
              L"\"" + BesideTests(K57260_TEST_SERVER_EXE) + L"\"");
   }
   static void TearDownTestSuite() {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, kClassKey.c_str());
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, kClassKey.c_str());
+    delete lock_;
   }
 
   void SetUp() override {
@@ -79,6 +82,7 @@ class DispatchObjectTest : public ::testing::Test {
 
   static inline const std::wstring kClassKey =
       L"Software\\Classes\\CLSID\\" K57260_CLSID_TEST_SERVER_TEXT;
+  static inline testing::ClassesLock* lock_ = nullptr;
   Ref<automation::Object> server_;
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "com_client/testing/classes_lock_windows.h"
 #include "com_client/text_windows.h"
 #include "com_client/variant_windows.h"
 #include "com_server/registration_windows.h"
@@ -153,6 +154,7 @@ std::string Show(const Snapshot& s) {
 class RegistrationTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(RegistrationTest, Regsvr32_ExactlyTheKeysWrittenThenNothing) {
+  const com::testing::ClassesLock lock;
   const bool per_user = GetParam();
   const HKEY hive = per_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
   const HKEY other = per_user ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
@@ -182,8 +184,15 @@ INSTANTIATE_TEST_SUITE_P(MachineAndUser, RegistrationTest, ::testing::Bool(),
 // not a user's own (which Windows merges in).
 class HostTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(Regsvr32(L""), 0u); }
-  static void TearDownTestSuite() { Regsvr32(L"/u"); }
+  static void SetUpTestSuite() {
+    lock_ = new com::testing::ClassesLock;
+    ASSERT_EQ(Regsvr32(L""), 0u);
+  }
+  static void TearDownTestSuite() {
+    Regsvr32(L"/u");
+    delete lock_;
+  }
+  static inline com::testing::ClassesLock* lock_ = nullptr;
 
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));

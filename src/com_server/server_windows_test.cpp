@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "automation/error.h"
+#include "automation/error_testing.h"
+#include "com_client/dispatch_object_windows.h"
 #include "com_client/error_windows.h"
 #include "com_client/text_windows.h"
 #include "com_client/variant_windows.h"
@@ -497,6 +499,78 @@ TEST_F(ServerTest, Complement_TheListThroughTheHostsInterface) {
   module_->complement = nullptr;
   ASSERT_EQ(object_->get_Complement(&complement), S_OK);
   EXPECT_EQ(complement, nullptr);
+}
+
+// --- The generic client over this server ------------------------------------
+
+// Another component's view of an object: every call passes through, and the
+// name look-ups are counted.
+class CountingDispatch final : public IDispatch {
+ public:
+  CountingDispatch(IDispatch* inner, int* lookups)
+      : inner_(inner), lookups_(lookups) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references_; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
+    return inner_->GetTypeInfoCount(n);
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l,
+                                        ITypeInfo** t) override {
+    return inner_->GetTypeInfo(i, l, t);
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names,
+                                          UINT n, LCID l, DISPID* ids) override {
+    ++*lookups_;
+    return inner_->GetIDsOfNames(iid, names, n, l, ids);
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID l, WORD f,
+                                   DISPPARAMS* p, VARIANT* r, EXCEPINFO* e,
+                                   UINT* a) override {
+    return inner_->Invoke(id, iid, l, f, p, r, e, a);
+  }
+
+ private:
+  IDispatch* inner_;
+  int* lookups_;
+  ULONG references_ = 1;
+};
+
+TEST_F(ServerTest, ClientOverTwoObjectsOfOneType_NamesLookedUpOnce) {
+  auto second_module = std::make_shared<ScriptedModule>();
+  ::AbstractModule* second = nullptr;
+  ASSERT_EQ(NewModuleObject(second_module, IID_AbstractModule,
+                            reinterpret_cast<void**>(&second)),
+            S_OK);
+  int lookups = 0;
+  CountingDispatch first_view(object_, &lookups);
+  CountingDispatch second_view(second, &lookups);
+  {
+    Ref<automation::Object> a = com::WrapDispatch(&first_view);
+    Ref<automation::Object> b = com::WrapDispatch(&second_view);
+    for (const auto& o : {a, b, a}) {
+      EXPECT_EQ(o->Invoke("ErreurGenerale", automation::CallKind::kGet, {}),
+                automation::Variant(false));
+    }
+    EXPECT_EQ(lookups, 1);
+  }
+  second->Release();
+}
+
+TEST_F(ServerTest, ClientOverThisServer_ModuleErrorArrivesWhole) {
+  const Error raised(13, "DLL K57260 - CLASSE Module\n\r - SERVICE BravoNuance",
+                     "Type incompatible");
+  module_->on_call = [&] { throw raised; };
+  Ref<automation::Object> client = com::WrapDispatch(object_);
+  automation::ExpectRaises(
+      [&] { client->Invoke("bravonuance", automation::CallKind::kGet, {}); },
+      raised);
 }
 
 }  // namespace

@@ -214,10 +214,12 @@ class Factory final : public IClassFactory {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   main_thread = GetCurrentThreadId();
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+  // One object a process: each test's server is its own, and one that ends
+  // ends alone.
   static Factory factory;
   DWORD cookie = 0;
   if (FAILED(CoRegisterClassObject(kClsid, &factory, CLSCTX_LOCAL_SERVER,
-                                   REGCLS_MULTIPLEUSE, &cookie))) {
+                                   REGCLS_SINGLEUSE, &cookie))) {
     return 2;
   }
   // A server nobody connects to does not stay behind.
