@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "automation/error_testing.h"
@@ -47,6 +51,7 @@ class DispatchObjectTest : public ::testing::Test {
     lock_ = new testing::ClassesLock;
     SetValue(kClassKey + L"\\LocalServer32",
              L"\"" + BesideTests(K57260_TEST_SERVER_EXE) + L"\"");
+    activation_ = ProbeActivation();
   }
   static void TearDownTestSuite() {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, kClassKey.c_str());
@@ -54,13 +59,37 @@ class DispatchObjectTest : public ::testing::Test {
     delete lock_;
   }
 
+  // Whether the system starts local servers at all: a prefix whose RPC
+  // service does not answer would otherwise hold every test for minutes.
+  // The probe runs aside, and is left behind if it never returns.
+  static std::string ProbeActivation() {
+    auto result = std::make_shared<std::promise<HRESULT>>();
+    std::future<HRESULT> done = result->get_future();
+    std::thread([result] {
+      CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+      IUnknown* unknown = nullptr;
+      const HRESULT hr =
+          CoCreateInstance(kServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                           reinterpret_cast<void**>(&unknown));
+      if (unknown) unknown->Release();
+      CoUninitialize();
+      result->set_value(hr);
+    }).detach();
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+      return "no local server started within 60 s (is the RPC service running?)";
+    const HRESULT hr = done.get();
+    return SUCCEEDED(hr) ? "" : "activation failed: " + std::to_string(hr);
+  }
+
   void SetUp() override {
+    ASSERT_EQ(activation_, "");
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    initialized_ = true;
     server_ = NewServer();
   }
   void TearDown() override {
     server_.Reset();
-    CoUninitialize();
+    if (initialized_) CoUninitialize();
   }
 
   Ref<automation::Object> NewServer() {
@@ -83,6 +112,8 @@ class DispatchObjectTest : public ::testing::Test {
   static inline const std::wstring kClassKey =
       L"Software\\Classes\\CLSID\\" K57260_CLSID_TEST_SERVER_TEXT;
   static inline testing::ClassesLock* lock_ = nullptr;
+  static inline std::string activation_;
+  bool initialized_ = false;
   Ref<automation::Object> server_;
 };
 
