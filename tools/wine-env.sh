@@ -46,6 +46,9 @@ wine_env_start() {
   wineserver -f -p </dev/null >/dev/null 2>&1 &
   wine_env_server_pid=$!
   wine wineboot --init </dev/null >/dev/null 2>&1
+  # No window manager runs on this display: told that windows are managed, Wine would wait some
+  # 2 seconds for each captioned window it hides or destroys to be withdrawn.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 }
 
 wine_env_stop() {

@@ -45,7 +45,7 @@ class SystemUser32Test : public ::testing::Test {
     c.lpfnWndProc = Procedure;
     c.hInstance = GetModuleHandleW(nullptr);
     c.lpszClassName = kClass;
-    RegisterClassW(&c);
+    ASSERT_NE(RegisterClassW(&c), 0);
   }
   void SetUp() override { received.clear(); }
   void TearDown() override {
@@ -196,6 +196,7 @@ TEST_F(SystemUser32Test, KeystrokesReachTheForegroundWindow) {
     if (r.message == WM_KEYDOWN && r.wparam != VK_SHIFT) keys.push_back(r.wparam);
     if (r.message == WM_CHAR) chars.push_back(r.wparam);
   }
+  ASSERT_FALSE(keys.empty());
   EXPECT_EQ(keys.front(), static_cast<WPARAM>(VK_ESCAPE));
   const std::vector<WPARAM> expected_chars = {0x1B, L'A', L'é', L'\r', L'\t', L'\t'};
   EXPECT_EQ(chars, expected_chars);

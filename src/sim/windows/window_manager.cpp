@@ -104,10 +104,11 @@ Hwnd WindowManager::Create(WindowSpec window_spec) {
   w.style = window_spec.style & ~kStateBits;
   w.ex_style = window_spec.ex_style;
   w.behaviour = std::move(window_spec.behaviour);
-  // An owned window is created above its owner, which keeps owned windows above
-  // owners.
+  // A top-level window is created at the top, so an owned one stands above its
+  // owner; a child below its siblings, as Windows places it, so that children
+  // stand in the order they were made (a dialog's tab order).
   std::vector<Hwnd>& siblings = Siblings(w);
-  siblings.insert(siblings.begin(), handle);
+  siblings.insert(w.parent != 0 ? siblings.end() : siblings.begin(), handle);
   windows_.emplace(handle, std::move(w));
   Record(WindowEvent::Kind::kCreated, handle);
   return handle;

@@ -46,7 +46,8 @@ class WindowManager : public win32::User32, public win32::Keyboard {
   // Windows still open are dropped without running their behaviour.
   ~WindowManager() override = default;
 
-  // A new window at the top of the Z-order among its siblings; it does not take
+  // A new top-level window at the top of the Z-order, a new child at the bottom
+  // of its siblings; it does not take
   // the foreground (SetForegroundWindow does). A window described with both an
   // owner and a parent, or naming a window that does not exist, is a bug of the
   // caller (InternalError). Handles are never reused during the window

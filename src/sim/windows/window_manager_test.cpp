@@ -107,8 +107,8 @@ TEST_F(WindowManagerTest,
 TEST_F(WindowManagerTest, GetWindow_EachRelation_AnswersAsWindows) {
   const Hwnd main = Make("XLMAIN", "Microsoft Excel");
   const Hwnd dialog = Make("#32770", "Format Cells", main);
-  const Hwnd first_child = Child(dialog, "OK");
-  const Hwnd second_child = Child(dialog, "Cancel");  // created last: on top
+  const Hwnd first_child = Child(dialog, "OK");  // created first: on top
+  const Hwnd second_child = Child(dialog, "Cancel");
   const Hwnd gone = Make("Static", "gone");
   wm_.Destroy(gone);
 
@@ -127,10 +127,10 @@ TEST_F(WindowManagerTest, GetWindow_EachRelation_AnswersAsWindows) {
       {"owner of the dialog", dialog, win32::GW_OWNER, main},
       {"owner of an unowned window", main, win32::GW_OWNER, 0},
       {"owner of a child", first_child, win32::GW_OWNER, 0},
-      {"top child", dialog, win32::GW_CHILD, second_child},
+      {"top child", dialog, win32::GW_CHILD, first_child},
       {"no child", main, win32::GW_CHILD, 0},
-      {"sibling below a child", second_child, win32::GW_HWNDNEXT, first_child},
-      {"sibling above a child", first_child, win32::GW_HWNDPREV, second_child},
+      {"sibling below a child", first_child, win32::GW_HWNDNEXT, second_child},
+      {"sibling above a child", second_child, win32::GW_HWNDPREV, first_child},
       {"unknown relation", dialog, 6, 0},
       {"destroyed window", gone, win32::GW_HWNDNEXT, 0},
       {"no window", 0, win32::GW_HWNDFIRST, 0},
@@ -304,9 +304,10 @@ TEST_F(WindowManagerTest, FindWindowA_ClassAndTitle_TopmostMatchIgnoringCase) {
 
 TEST_F(WindowManagerTest, FindWindowExA_ChildAfter_EnumeratesChildrenInZOrder) {
   const Hwnd main = Make("XLMAIN", "Microsoft Excel");
-  const Hwnd bottom = Make("Button", "OK", 0, main);
+  // Each child is made below the ones before it.
+  const Hwnd top = Make("Button", "OK", 0, main);
   const Hwnd middle = Make("Static", "text", 0, main);
-  const Hwnd top = Make("Button", "Cancel", 0, main);
+  const Hwnd bottom = Make("Button", "Cancel", 0, main);
   const Hwnd other = Make("Notepad", "notes");
 
   std::vector<Hwnd> all;
@@ -398,9 +399,9 @@ TEST_F(WindowManagerTest,
 
   CloseTree(root);
 
-  // Children are found from the top of the Z-order: b, created last, first.
-  EXPECT_THAT(EventsOf(Kind::kMessage), ElementsAre(b1, b, a11, a1, a, root));
-  EXPECT_THAT(EventsOf(Kind::kDestroyed), ElementsAre(b1, b, a11, a1, a, root));
+  // Children are found from the top of the Z-order: a, created first, first.
+  EXPECT_THAT(EventsOf(Kind::kMessage), ElementsAre(a11, a1, a, b1, b, root));
+  EXPECT_THAT(EventsOf(Kind::kDestroyed), ElementsAre(a11, a1, a, b1, b, root));
   EXPECT_TRUE(wm_.TopLevel().empty());
 }
 
