@@ -1,12 +1,13 @@
 // The window functions, keystrokes and message pump over the system's own, on
-// windows of this thread whose texts no single code page holds. The system's
+// windows of this thread whose texts no single code page holds. The cases the
+// simulated window manager must answer alike are in the window contract
+// (window_contract_windows_test). The system's
 // constants are macros once windows.h is in, so the tests name them bare.
 #include "windows/user32_windows.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,33 +114,6 @@ TEST_F(SystemUser32Test, AnOwnedDialogStandsAboveItsOwner) {
   EXPECT_EQ(user32_.GetWindowLongA(0, GWL_STYLE), 0);
 }
 
-TEST_F(SystemUser32Test, TitlesGoIntoAFixedBuffer) {
-  // "é" takes two bytes: a cut keeps whole characters.
-  const win32::Hwnd h = Create("Boîte é", WS_OVERLAPPEDWINDOW);
-  const win32::Hwnd untitled = Create("", WS_OVERLAPPEDWINDOW);
-  struct Case {
-    win32::Hwnd window;
-    size_t size;
-    int32_t max_count;
-    std::optional<std::string> written;  // absent: the buffer is untouched
-  } cases[] = {
-      {h, 255, 255, "Boîte é"}, {h, 255, 8, "Boîte "}, {h, 255, 7, "Boîte"},
-      {h, 4, 255, "Bo"},        {h, 255, 0, {}},       {untitled, 255, 255, ""},
-      {0, 255, 255, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.max_count);
-    std::string buffer(c.size, 'a');
-    const int32_t n = user32_.GetWindowTextA(c.window, buffer, c.max_count);
-    std::string expected(c.size, 'a');
-    if (c.written) {
-      expected.replace(0, c.written->size() + 1, *c.written + '\0');
-    }
-    EXPECT_EQ(buffer, expected);
-    EXPECT_EQ(n, static_cast<int32_t>(c.written ? c.written->size() : 0));
-  }
-}
-
 TEST_F(SystemUser32Test, ShowWindowAndVisibility) {
   const win32::Hwnd frame = Create("Cadre", WS_OVERLAPPEDWINDOW);
   const win32::Hwnd child = Create("Enfant", WS_CHILD | WS_VISIBLE, 0, frame);
@@ -156,16 +130,6 @@ TEST_F(SystemUser32Test, ShowWindowAndVisibility) {
   EXPECT_EQ(user32_.IsWindowVisible(frame), 0);
   EXPECT_EQ(user32_.ShowWindow(frame, SW_HIDE), 0);
   EXPECT_EQ(user32_.IsWindowVisible(0), 0);
-}
-
-TEST_F(SystemUser32Test, TheDrawingLockHoldsOneWindowAtATime) {
-  const win32::Hwnd a = Create("A", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-  const win32::Hwnd b = Create("B", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-  EXPECT_EQ(user32_.LockWindowUpdate(a), 1);
-  EXPECT_EQ(user32_.LockWindowUpdate(b), 0);
-  EXPECT_EQ(user32_.LockWindowUpdate(0), 1);
-  EXPECT_EQ(user32_.LockWindowUpdate(b), 1);
-  EXPECT_EQ(user32_.LockWindowUpdate(0), 1);
 }
 
 TEST_F(SystemUser32Test, ACloseRequestDestroysTheWindowBeforeReturning) {
