@@ -173,7 +173,8 @@ Variant DispatchObject::Invoke(std::string_view name, CallKind kind,
   }
   // The run time puts positional arguments before named ones.
   std::vector<Argument> positional, named;
-  for (const Argument& a : args) (a.name.empty() ? positional : named).push_back(a);
+  for (const Argument& a : args)
+    (a.name.empty() ? positional : named).push_back(a);
 
   std::vector<DISPID> ids(1 + named.size());
   Resolve(name, named, ids.data());
@@ -196,9 +197,9 @@ Variant DispatchObject::Invoke(std::string_view name, CallKind kind,
   auto call = [&](WORD flags, VARIANT* result) {
     EXCEPINFO info{};
     UINT argument_error = 0;
-    const HRESULT hr = dispatch_->Invoke(ids[0], IID_NULL, kCallLocale, flags,
-                                         &params, result, &info,
-                                         &argument_error);
+    const HRESULT hr =
+        dispatch_->Invoke(ids[0], IID_NULL, kCallLocale, flags, &params, result,
+                          &info, &argument_error);
     if (SUCCEEDED(hr)) return hr;
     Error error = ErrorFromHResult(hr, &info);
     ClearExcepInfo(&info);
@@ -240,7 +241,8 @@ automation::Ref<automation::Object> WrapDispatch(IDispatch* dispatch) {
   auto created = std::make_shared<DispatchObject>(dispatch, identity);
   std::lock_guard lock(registry_mutex);
   std::weak_ptr<DispatchObject>& entry = Live()[identity];
-  if (auto existing = entry.lock()) return automation::Ref<automation::Object>(existing);
+  if (auto existing = entry.lock())
+    return automation::Ref<automation::Object>(existing);
   entry = created;
   return automation::Ref<automation::Object>(created);
 }

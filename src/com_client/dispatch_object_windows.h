@@ -8,7 +8,6 @@
 #define K57260_COM_CLIENT_DISPATCH_OBJECT_WINDOWS_H_
 
 #include <windows.h>
-#include <oaidl.h>
 
 #include <memory>
 #include <span>
@@ -33,8 +32,9 @@ class DispatchObject : public automation::Object {
   // time does; kPut assigns the last argument (by reference for an object
   // the member does not take by value). 438 for a name the object does not
   // know, 448 for an argument name, and the object's own error otherwise.
-  automation::Variant Invoke(std::string_view name, automation::CallKind kind,
-                             std::span<const automation::Argument> args) override;
+  automation::Variant Invoke(
+      std::string_view name, automation::CallKind kind,
+      std::span<const automation::Argument> args) override;
 
   // The IDispatch, AddRef'ed for the caller.
   IDispatch* AddRefed() const;

@@ -76,7 +76,8 @@ class DispatchObjectTest : public ::testing::Test {
       result->set_value(hr);
     }).detach();
     if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
-      return "no local server started within 60 s (is the RPC service running?)";
+      return "no local server started within 60 s (is the RPC service "
+             "running?)";
     const HRESULT hr = done.get();
     return SUCCEEDED(hr) ? "" : "activation failed: " + std::to_string(hr);
   }

@@ -61,8 +61,8 @@ std::string Description(int32_t number) {
   if (number < 0) {
     std::string system = SystemMessage(number);
     if (!system.empty()) return system;
-    return std::string(automation::Error::StandardText(
-        automation::errors::kAutomationError));
+    return std::string(
+        automation::Error::StandardText(automation::errors::kAutomationError));
   }
   return std::string(standard);
 }
@@ -108,8 +108,9 @@ automation::Error ErrorFromHResult(HRESULT hr, EXCEPINFO* info) {
 automation::Error ErrorFromCall(HRESULT hr, IUnknown* object, REFIID iid) {
   ISupportErrorInfo* support = nullptr;
   bool supported = false;
-  if (object && SUCCEEDED(object->QueryInterface(
-                    IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)))) {
+  if (object &&
+      SUCCEEDED(object->QueryInterface(IID_ISupportErrorInfo,
+                                       reinterpret_cast<void**>(&support)))) {
     supported = support->InterfaceSupportsErrorInfo(iid) == S_OK;
     support->Release();
   }

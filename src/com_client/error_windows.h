@@ -8,7 +8,6 @@
 #define K57260_COM_CLIENT_ERROR_WINDOWS_H_
 
 #include <windows.h>
-#include <oaidl.h>
 
 #include <cstdint>
 

@@ -38,8 +38,7 @@ std::string ToUtf8(std::wstring_view text) {
 
 BSTR ToBstr(std::string_view text) {
   const std::wstring wide = ToUtf16(text);
-  BSTR result =
-      SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+  BSTR result = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
   if (!result) throw automation::Error::OutOfMemory();
   return result;
 }

@@ -6,7 +6,6 @@
 #define K57260_COM_CLIENT_TEXT_WINDOWS_H_
 
 #include <windows.h>
-#include <oleauto.h>
 
 #include <string>
 #include <string_view>

@@ -25,10 +25,9 @@ std::atomic<automation::Ref<automation::Object> (*)(IDispatch*)> export_from{
 // run time reads the system's unsigned and 64-bit integers.
 template <class T>
 Variant Whole(T n) {
-  if (n >= static_cast<T>(0) ? static_cast<uint64_t>(n) <=
-                                   std::numeric_limits<int32_t>::max()
-                             : static_cast<int64_t>(n) >=
-                                   std::numeric_limits<int32_t>::min()) {
+  if (n >= static_cast<T>(0)
+          ? static_cast<uint64_t>(n) <= std::numeric_limits<int32_t>::max()
+          : static_cast<int64_t>(n) >= std::numeric_limits<int32_t>::min()) {
     return Variant(static_cast<int32_t>(n));
   }
   return Variant(static_cast<double>(n));

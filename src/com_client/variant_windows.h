@@ -7,7 +7,6 @@
 #define K57260_COM_CLIENT_VARIANT_WINDOWS_H_
 
 #include <windows.h>
-#include <oaidl.h>
 
 #include "automation/object.h"
 #include "automation/variant.h"

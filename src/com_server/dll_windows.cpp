@@ -19,8 +19,8 @@ HINSTANCE dll_instance = nullptr;
 std::wstring DllPath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetModuleFileNameW(
-        dll_instance, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = GetModuleFileNameW(dll_instance, path.data(),
+                                            static_cast<DWORD>(path.size()));
     if (length < path.size()) {
       path.resize(length);
       return path;
@@ -83,7 +83,8 @@ HRESULT STDAPICALLTYPE DllCanUnloadNow() {
 // Machine-wide; a learner without the right to write the machine's classes
 // is registered for himself instead, so that the same command serves both.
 HRESULT STDAPICALLTYPE DllRegisterServer() {
-  const HRESULT hr = com_server::Register(com_server::Scope::kMachine, DllPath());
+  const HRESULT hr =
+      com_server::Register(com_server::Scope::kMachine, DllPath());
   if (AccessDenied(hr)) {
     return com_server::Register(com_server::Scope::kUser, DllPath());
   }

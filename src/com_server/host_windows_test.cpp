@@ -1,11 +1,8 @@
 // K57260.dll as a host meets it: registered with regsvr32, created by its
 // programmatic identifier in a single-threaded apartment, called by vtable
 // and by name, and let go.
-#include <windows.h>
-
 #include <gtest/gtest.h>
-
-#include "com_server/k57260_idl.h"
+#include <windows.h>
 
 #include <map>
 #include <string>
@@ -14,6 +11,7 @@
 #include "com_client/testing/classes_lock_windows.h"
 #include "com_client/text_windows.h"
 #include "com_client/variant_windows.h"
+#include "com_server/k57260_idl.h"
 #include "com_server/registration_windows.h"
 #include "core/identifiers.h"
 
@@ -31,7 +29,8 @@ const std::wstring kDll = BesideTests(L"K57260.dll");
 
 // regsvr32's exit status for `arguments` followed by the DLL.
 DWORD Regsvr32(const std::wstring& arguments) {
-  std::wstring command = L"regsvr32.exe /s " + arguments + L" \"" + kDll + L"\"";
+  std::wstring command =
+      L"regsvr32.exe /s " + arguments + L" \"" + kDll + L"\"";
   STARTUPINFOW startup{sizeof(startup)};
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
@@ -200,10 +199,10 @@ class HostTest : public ::testing::Test {
     ASSERT_EQ(CLSIDFromProgID(L"" K57260_PROGID_MODULE, &clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_Module);
     IUnknown* unknown = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER,
-                               IID_IUnknown,
-                               reinterpret_cast<void**>(&unknown)),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                         reinterpret_cast<void**>(&unknown)),
+        S_OK);
     ASSERT_EQ(unknown->QueryInterface(IID_AbstractModule,
                                       reinterpret_cast<void**>(&module_)),
               S_OK);
@@ -266,9 +265,9 @@ TEST_F(HostTest, BeforeAnyStart_ErreurGeneraleFalseBravoNuance91BothWays) {
 
 TEST_F(HostTest, DefaultInterfaceAndErrorSupport_Answered) {
   IUnknown* other = nullptr;
-  EXPECT_EQ(module_->QueryInterface(IID__Module,
-                                    reinterpret_cast<void**>(&other)),
-            S_OK);
+  EXPECT_EQ(
+      module_->QueryInterface(IID__Module, reinterpret_cast<void**>(&other)),
+      S_OK);
   if (other) other->Release();
   ISupportErrorInfo* support = nullptr;
   ASSERT_EQ(module_->QueryInterface(IID_ISupportErrorInfo,
@@ -298,9 +297,9 @@ TEST(UnloadTest, CanUnloadNow_OnlyOnceEveryObjectAndLockIsReleased) {
   EXPECT_EQ(get(IID_AbstractModule, IID_IClassFactory,
                 reinterpret_cast<void**>(&factory)),
             CLASS_E_CLASSNOTAVAILABLE);
-  ASSERT_EQ(get(CLSID_Module, IID_IClassFactory,
-                reinterpret_cast<void**>(&factory)),
-            S_OK);
+  ASSERT_EQ(
+      get(CLSID_Module, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+      S_OK);
   EXPECT_EQ(can_unload(), S_FALSE);  // the class object itself
   EXPECT_EQ(factory->LockServer(TRUE), S_OK);
   ::AbstractModule* module = nullptr;
@@ -318,9 +317,9 @@ TEST(UnloadTest, CanUnloadNow_OnlyOnceEveryObjectAndLockIsReleased) {
   EXPECT_EQ(can_unload(), S_FALSE);  // the lock
 
   // The lock was taken on a class object that is gone; a new one releases it.
-  ASSERT_EQ(get(CLSID_Module, IID_IClassFactory,
-                reinterpret_cast<void**>(&factory)),
-            S_OK);
+  ASSERT_EQ(
+      get(CLSID_Module, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+      S_OK);
   EXPECT_EQ(factory->LockServer(FALSE), S_OK);
   factory->Release();
   EXPECT_EQ(can_unload(), S_OK);

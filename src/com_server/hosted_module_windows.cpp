@@ -1,9 +1,8 @@
-#include "com_server/hosted_module.h"
-
 #include <memory>
 #include <mutex>
 #include <utility>
 
+#include "com_server/hosted_module.h"
 #include "module/module.h"
 #include "questions/catalog.h"
 #include "sim/desktop/desktop.h"

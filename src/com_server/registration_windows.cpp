@@ -39,9 +39,9 @@ void DeleteIfEmpty(HKEY root, const std::wstring& key) {
   if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
     return;
   DWORD subkeys = 0, values = 0;
-  const LONG status = RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subkeys,
-                                       nullptr, nullptr, &values, nullptr,
-                                       nullptr, nullptr, nullptr);
+  const LONG status =
+      RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                       &values, nullptr, nullptr, nullptr, nullptr);
   RegCloseKey(k);
   if (status == ERROR_SUCCESS && subkeys == 0 && values == 0)
     RegDeleteKeyW(root, key.c_str());
@@ -60,7 +60,8 @@ LONG RemoveAll(HKEY root) {
 }  // namespace
 
 std::vector<RegistryValue> RegistryValues(const std::wstring& dll_path) {
-  const std::wstring clsid = com::ToUtf16(K57260_GUID_TEXT(K57260_CLSID_MODULE));
+  const std::wstring clsid =
+      com::ToUtf16(K57260_GUID_TEXT(K57260_CLSID_MODULE));
   const std::wstring libid = com::ToUtf16(K57260_GUID_TEXT(K57260_LIBID));
   const std::wstring version = kLibraryKey + L"\\" + kLibraryVersion;
   return {
@@ -104,8 +105,7 @@ HRESULT Register(Scope scope, const std::wstring& dll_path) {
 
 HRESULT Unregister(Scope scope) {
   HKEY root = nullptr;
-  LONG status =
-      RegOpenKeyExW(Hive(scope), kClasses, 0, KEY_ALL_ACCESS, &root);
+  LONG status = RegOpenKeyExW(Hive(scope), kClasses, 0, KEY_ALL_ACCESS, &root);
   if (status == ERROR_FILE_NOT_FOUND) return S_OK;
   if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
   status = RemoveAll(root);

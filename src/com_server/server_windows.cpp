@@ -2,8 +2,6 @@
 
 #include <initguid.h>  // the identifiers of the type library, defined here
 
-#include "com_server/k57260_idl.h"
-
 #include <atomic>
 #include <optional>
 #include <utility>
@@ -13,6 +11,7 @@
 #include "com_client/error_windows.h"
 #include "com_client/text_windows.h"
 #include "com_client/variant_windows.h"
+#include "com_server/k57260_idl.h"
 
 namespace com_server {
 namespace {
@@ -29,8 +28,11 @@ thread_local std::optional<Error> last_error;
 // The interface by which one of this server's objects recognises itself:
 // asked of a foreign object, or of a proxy, it is refused.
 // {6C3B1E2A-4F1D-4C7B-9E55-1D0A6B2C7F31}
-constexpr GUID kIidOwnObject = {0x6c3b1e2a, 0x4f1d, 0x4c7b,
-                                {0x9e, 0x55, 0x1d, 0x0a, 0x6b, 0x2c, 0x7f, 0x31}};
+constexpr GUID kIidOwnObject = {
+    0x6c3b1e2a,
+    0x4f1d,
+    0x4c7b,
+    {0x9e, 0x55, 0x1d, 0x0a, 0x6b, 0x2c, 0x7f, 0x31}};
 
 // The COM boundary's error report: the thread's error object, the error kept
 // for Invoke, and the HRESULT. Never throws.
@@ -80,8 +82,9 @@ HRESULT Guarded(REFIID iid, F&& body) noexcept {
 
 template <class T>
 T& Out(T* p) {
-  if (!p) throw Error(E_POINTER, std::string(automation::kProjectName),
-                      "Invalid pointer");
+  if (!p)
+    throw Error(E_POINTER, std::string(automation::kProjectName),
+                "Invalid pointer");
   return *p;
 }
 
@@ -288,8 +291,7 @@ class ModuleObject final : public DispatchObject<::AbstractModule> {
       *result = ToVariantBool(module_->BravoNuance());
     });
   }
-  HRESULT STDMETHODCALLTYPE get_Complement(
-      ::ComplementInfo** result) override {
+  HRESULT STDMETHODCALLTYPE get_Complement(::ComplementInfo** result) override {
     return Call([&] {
       Out(result) = nullptr;
       automation::Ref<host::ComplementInfo> list = module_->Complement();

@@ -8,7 +8,6 @@
 #define K57260_COM_SERVER_SERVER_WINDOWS_H_
 
 #include <windows.h>
-#include <objbase.h>
 
 #include <functional>
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "com_server/k57260_idl.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +16,7 @@
 #include "com_client/error_windows.h"
 #include "com_client/text_windows.h"
 #include "com_client/variant_windows.h"
+#include "com_server/k57260_idl.h"
 #include "core/identifiers.h"
 #include "core/lists.h"
 
@@ -245,10 +244,9 @@ TEST(TypeLibraryTest, MembersAndFields_InTheHostsOrder) {
     return names;
   };
   EXPECT_EQ(vtable(IID_AbstractModule),
-            (std::vector<std::string>{"BravoNuance", "Complement",
-                                      "CauseErreur", "ErreurGenerale",
-                                      "Fermer", "InitQuestion", "Quitter",
-                                      "TestePoint"}));
+            (std::vector<std::string>{
+                "BravoNuance", "Complement", "CauseErreur", "ErreurGenerale",
+                "Fermer", "InitQuestion", "Quitter", "TestePoint"}));
   EXPECT_EQ(vtable(IID_ComplementInfo),
             (std::vector<std::string>{"add", "count", "item"}));
   // A type library keeps one spelling of a name for all its types, the first
@@ -267,9 +265,9 @@ TEST(TypeLibraryTest, MembersAndFields_InTheHostsOrder) {
   EXPECT_EQ(ids[2], 0x68030000);
   info->Release();
 
-  ASSERT_EQ(library->GetTypeInfoOfGuid(FromText(k57260::kRecordIdFichier),
-                                       &info),
-            S_OK);
+  ASSERT_EQ(
+      library->GetTypeInfoOfGuid(FromText(k57260::kRecordIdFichier), &info),
+      S_OK);
   std::vector<std::string> fields;
   for (UINT i = 0; i < 3; ++i) {
     VARDESC* var = nullptr;
@@ -304,10 +302,10 @@ TEST_F(ServerTest, ModuleErrors_ReachTheHostWholeByVtableAndByName) {
   for (const Error& raised : cases) {
     SCOPED_TRACE(raised.number());
     module_->on_call = [&] { throw raised; };
-    const HRESULT expected = raised.number() < 0
-                                 ? raised.number()
-                                 : static_cast<HRESULT>(0x800A0000) |
-                                       raised.number();
+    const HRESULT expected =
+        raised.number() < 0
+            ? raised.number()
+            : static_cast<HRESULT>(0x800A0000) | raised.number();
 
     const HostError vtable = ReadErrorObject(object_->TestePoint());
     EXPECT_EQ(vtable.hr, expected);
@@ -371,23 +369,22 @@ TEST_F(ServerTest, PropertiesByName_LetterCaseIgnored) {
   VARIANT_BOOL b = VARIANT_TRUE;
   EXPECT_EQ(object_->get_ErreurGenerale(&b), S_OK);
   EXPECT_EQ(b, VARIANT_FALSE);
-  for (const wchar_t* name : {L"ErreurGenerale", L"erreurgenerale",
-                              L"ERREURGENERALE"}) {
+  for (const wchar_t* name :
+       {L"ErreurGenerale", L"erreurgenerale", L"ERREURGENERALE"}) {
     SCOPED_TRACE(com::ToUtf8(name));
     com::ScopedVariant result;
-    EXPECT_EQ(ByName(name, DISPATCH_PROPERTYGET, {}, &result.v, nullptr),
-              S_OK);
+    EXPECT_EQ(ByName(name, DISPATCH_PROPERTYGET, {}, &result.v, nullptr), S_OK);
     EXPECT_EQ(V_VT(&result.v), VT_BOOL);
     EXPECT_EQ(V_BOOL(&result.v), VARIANT_FALSE);
   }
   com::ScopedVariant cause;
-  EXPECT_EQ(ByName(L"causeerreur", DISPATCH_PROPERTYGET, {}, &cause.v,
-                   nullptr),
+  EXPECT_EQ(ByName(L"causeerreur", DISPATCH_PROPERTYGET, {}, &cause.v, nullptr),
             S_OK);
   EXPECT_EQ(com::FromBstr(V_BSTR(&cause.v)), "AA");
 }
 
-TEST_F(ServerTest, InitQuestionByName_NamedOutOfOrderOptionalOmittedByRefWrittenBack) {
+TEST_F(ServerTest,
+       InitQuestionByName_NamedOutOfOrderOptionalOmittedByRefWrittenBack) {
   ForeignObject application;
   int32_t question = 0;
   std::string folder;
@@ -436,11 +433,9 @@ TEST_F(ServerTest, InitQuestionByName_NamedOutOfOrderOptionalOmittedByRefWritten
 TEST_F(ServerTest, ApplicationHandedBack_SameObjectForTheModuleEachTime) {
   ForeignObject application;
   std::vector<Ref<automation::Object>> received;
-  module_->on_init = [&](int32_t, const std::string&,
-                         Ref<automation::Object>& app, int32_t&,
-                         std::optional<std::string>) {
-    received.push_back(app);
-  };
+  module_->on_init =
+      [&](int32_t, const std::string&, Ref<automation::Object>& app, int32_t&,
+          std::optional<std::string>) { received.push_back(app); };
   for (int i = 0; i < 2; ++i) {
     IDispatch* app = &application;
     LONG hwnd = 7;
@@ -525,8 +520,8 @@ class CountingDispatch final : public IDispatch {
                                         ITypeInfo** t) override {
     return inner_->GetTypeInfo(i, l, t);
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names,
-                                          UINT n, LCID l, DISPID* ids) override {
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT n,
+                                          LCID l, DISPID* ids) override {
     ++*lookups_;
     return inner_->GetIDsOfNames(iid, names, n, l, ids);
   }

@@ -5,6 +5,10 @@
 #ifndef K57260_CORE_IDENTIFIERS_H_
 #define K57260_CORE_IDENTIFIERS_H_
 
+/* The identifiers stay as the registry writes them, which a formatter would
+   split at their dashes. */
+/* clang-format off */
+
 /* The host's interfaces, as the training player's type library defines them. */
 #define K57260_IID_ABSTRACT_MODULE B89DEBFE-53AC-11D3-9C0A-004033A65846
 #define K57260_IID_COMPLEMENT_INFO B89DEBFC-53AC-11D3-9C0A-004033A65846
@@ -17,6 +21,8 @@
 #define K57260_CLSID_FICHIERS_DE_TRAVAIL 0F1F8848-D41C-45DA-8900-D32E65006E8B
 #define K57260_IID_FICHIERS_DE_TRAVAIL 42CDD9D8-E74E-47F9-89E9-D6A71549F7AF
 #define K57260_RECORDID_FICHIER 5028AA61-7E41-472A-8E17-AF3BA1865013
+
+/* clang-format on */
 
 /* The programmatic identifier of Module. */
 #define K57260_PROGID_MODULE "K57260.Module"

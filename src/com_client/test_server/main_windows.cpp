@@ -2,7 +2,6 @@
 // class, written against the system's interfaces alone so that the client is
 // measured against something it did not build.
 #include <windows.h>
-#include <oleauto.h>
 
 #include <atomic>
 #include <cwchar>
