@@ -6,8 +6,9 @@
 #                         exports WINEPREFIX, WINEARCH, WINEDEBUG, WINEDLLOVERRIDES and DISPLAY
 #   wine_env_stop         ends every process it started, by its id, and removes the prefix
 #
-# wine_env_start sets an EXIT trap that calls wine_env_stop, so that a failing command under
-# `set -e` leaves nothing running; a caller with a trap of its own calls wine_env_stop from it.
+# wine_env_start sets an EXIT trap that calls wine_env_stop (and makes INT and TERM exit), so that
+# a failing command under `set -e` or an interrupted run leaves nothing running; a caller with
+# traps of its own calls wine_env_stop from them.
 #
 # Wine's services (wineboot starts them, and they outlive it) inherit the output of the process
 # that started them: they are started here with their output on /dev/null, or whatever reads a
@@ -19,7 +20,10 @@ wine_env_server_pid=""
 
 wine_env_start() {
   wine_env_prefix=$(mktemp -d "${TMPDIR:-/tmp}/k57260-wine-XXXXXX")
+  # An interrupted run ends through its EXIT trap as well.
   trap wine_env_stop EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   export WINEPREFIX=$wine_env_prefix/prefix
   mkdir "$WINEPREFIX"  # the server keys itself to the prefix's folder, so it must exist first
   export WINEARCH=win32
@@ -52,7 +56,7 @@ wine_env_start() {
 }
 
 wine_env_stop() {
-  trap - EXIT
+  trap - EXIT INT TERM
   # The prefix's own processes (services, explorer) end with its server; -k asks the server of
   # this prefix only.
   if [ -n "$wine_env_server_pid" ]; then

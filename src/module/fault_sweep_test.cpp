@@ -34,10 +34,11 @@ using automation::Error;
 // costs the same calls, so more bars would only repeat them.
 constexpr sx::ExcelOptions kExcel{.command_bar_count = 7};
 
-// Under the sanitizers a run costs several times as much: there each call
-// fails once, the four kinds of fault taking turns from one call to the next,
-// while the plain build fails every call with every kind.
-#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers, and under Wine, a run costs several times as much:
+// there each call fails once, the four kinds of fault taking turns from one
+// call to the next, while the plain Linux build fails every call with every
+// kind.
+#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
 constexpr bool kKindsTakeTurns = true;
 #else
 constexpr bool kKindsTakeTurns = false;

@@ -15,6 +15,7 @@
 #include "player/line_editor.h"
 #include "player/scenario_runner.h"
 #include "player/session.h"
+#include "player/standard_streams.h"
 #include "questions/catalog.h"
 #include "sim/desktop/desktop.h"
 
@@ -164,11 +165,14 @@ int RunCourseCheck(const std::string& course, bool json) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  player::WriteStandardStreamsAsIs();
   CLI::App app{
       "k57260: the exercises of the spreadsheet course, played on a simulated "
       "desktop",
       "k57260"};
   app.require_subcommand(1, 1);
+  // A path may start with '/' on Windows too: it is never an option there.
+  app.allow_windows_style_options(false);
 
   bool json = false;
   std::string course;

@@ -13,6 +13,7 @@
 #include "automation/variant.h"
 #include "player/learner.h"
 #include "player/session.h"
+#include "sim/files/file_system.h"
 #include "sim/macros/syntax_error.h"
 
 namespace k57260::player {
@@ -214,7 +215,7 @@ class ScenarioRun {
       case InitStep::Folder::kRelative:
         return fs::path(folder).lexically_relative(fs::current_path())
                    .string() +
-               "/";
+               sim::files::kSeparator;
     }
     return std::nullopt;
   }

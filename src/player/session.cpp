@@ -1,10 +1,7 @@
 #include "player/session.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -12,6 +9,8 @@
 #include "module/module.h"
 #include "excel/application.h"
 #include "questions/catalog.h"
+#include "sim/files/file_system.h"
+#include "sim/files/path.h"
 
 namespace k57260::player {
 namespace {
@@ -21,7 +20,7 @@ namespace fs = std::filesystem;
 std::string MakeLearnerFolder(const std::string& asked,
                               std::optional<sim::files::TempFolder>& own) {
   if (!asked.empty()) {
-    fs::create_directories(asked);
+    fs::create_directories(sim::files::PathOf(asked));
     return WithSeparator(asked);
   }
   own.emplace("k57260-learner-");
@@ -34,23 +33,28 @@ std::string MakeLearnerFolder(const std::string& asked,
 // written through), and a copy that fails (a full disk) is removed, leaving
 // `to` as it was.
 void CopyReplacing(const fs::path& from, const fs::path& to) {
-  std::string name = (to.parent_path() / ("." + to.filename().string() +
-                                          ".k57260-XXXXXX"))
-                         .string();
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    throw fs::filesystem_error("cannot copy to", to,
-                               std::error_code(errno, std::generic_category()));
-  }
-  close(fd);
-  const fs::path copy = name;
-  try {
-    fs::copy_file(from, copy, fs::copy_options::overwrite_existing);
-    fs::rename(copy, to);
-  } catch (const fs::filesystem_error&) {
-    std::error_code ignored;
-    fs::remove(copy, ignored);
-    throw;
+  // copy_file creates the copy only where no entry is: a name drawn that is
+  // taken is drawn again.
+  std::random_device seed;
+  for (int attempt = 0;; ++attempt) {
+    const fs::path copy =
+        to.parent_path() / sim::files::PathOf("." + sim::files::TextOf(to.filename()) +
+                                              ".k57260-" + std::to_string(seed()));
+    std::error_code taken;
+    if (fs::exists(fs::symlink_status(copy, taken))) {
+      if (attempt < 16) continue;
+      throw fs::filesystem_error("cannot copy to", to,
+                                 std::make_error_code(std::errc::file_exists));
+    }
+    try {
+      fs::copy_file(from, copy);
+      fs::rename(copy, to);
+    } catch (const fs::filesystem_error&) {
+      std::error_code ignored;
+      fs::remove(copy, ignored);
+      throw;
+    }
+    return;
   }
 }
 
@@ -59,8 +63,10 @@ void CopyReplacing(const fs::path& from, const fs::path& to) {
 std::string DefaultCourseFolder() { return WithSeparator(K57260_COURSE_DIR); }
 
 std::string WithSeparator(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (folder != "/") folder += '/';
+  while (folder.size() > 1 &&
+         (folder.back() == sim::files::kSeparator || folder.back() == '/'))
+    folder.pop_back();
+  if (folder != "/") folder += sim::files::kSeparator;
   return folder;
 }
 
@@ -99,27 +105,29 @@ Session::~Session() {
 void Session::LayFiles(int32_t number) {
   for (const Fichier& file : ExerciseFiles(platform_, number)) {
     if (file.NomSource.empty()) continue;
-    const fs::path from = course_folder_ + file.NomSource;
+    const fs::path from = sim::files::PathOf(course_folder_ + file.NomSource);
     if (!fs::is_regular_file(from)) {
-      throw std::runtime_error("the course has no file " + from.string());
+      throw std::runtime_error("the course has no file " + course_folder_ +
+                               file.NomSource);
     }
     // A template goes where the module looks for it: the exercises' folder
     // under the spreadsheet's templates path.
     const std::string folder = file.Modele ? TemplatesFolder() : learner_folder_;
-    fs::create_directories(folder);
-    CopyReplacing(from, folder + file.NomSource);
+    fs::create_directories(sim::files::PathOf(folder));
+    CopyReplacing(from, sim::files::PathOf(folder + file.NomSource));
   }
 }
 
 std::string Session::TemplatesFolder() {
   // As the module names it.
-  return desktop_.TemplatesPath() + "KAP Modèles/";
+  return desktop_.TemplatesPath() + "KAP Modèles" + sim::files::kSeparator;
 }
 
 void Session::ClearFiles() {
   for (const std::string& folder : {learner_folder_, TemplatesFolder()}) {
     std::error_code missing;  // a folder nothing was laid in yet
-    for (const auto& entry : fs::directory_iterator(folder, missing))
+    for (const auto& entry :
+         fs::directory_iterator(sim::files::PathOf(folder), missing))
       fs::remove_all(entry.path());
   }
 }
@@ -138,8 +146,8 @@ host::AbstractModule& Session::module() {
 }
 
 void Session::EnterLearnerSubfolder(const std::string& name) {
-  const std::string folder = learner_folder_ + name + "/";
-  fs::create_directories(folder);
+  const std::string folder = learner_folder_ + name + sim::files::kSeparator;
+  fs::create_directories(sim::files::PathOf(folder));
   learner_folder_ = folder;
 }
 

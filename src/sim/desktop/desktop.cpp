@@ -4,6 +4,7 @@
 
 #include "excel/application.h"
 #include "sim/desktop/binary_folder.h"
+#include "sim/files/path.h"
 #include "sim/word/word_app.h"
 #include "word/word.h"
 
@@ -12,14 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kTemplatesFolder[] = "Templates/";
-constexpr char kDocumentsFolder[] = "My Documents/";
+constexpr char kTemplatesFolder[] = "Templates";
+constexpr char kDocumentsFolder[] = "My Documents";
 
 }  // namespace
 
 Desktop::Desktop(DesktopOptions options) : profile_("k57260-profile-") {
-  fs::create_directories(TemplatesPath());
-  fs::create_directories(DefaultFolder());
+  fs::create_directories(files::PathOf(TemplatesPath()));
+  fs::create_directories(files::PathOf(DefaultFolder()));
   RegisterApplications(options);
 }
 
@@ -67,11 +68,11 @@ void Desktop::LockFile(const std::string& path) { files_.Lock(path); }
 void Desktop::UnlockFile(const std::string& path) { files_.Unlock(path); }
 
 std::string Desktop::TemplatesPath() {
-  return profile_.path() + kTemplatesFolder;
+  return profile_.path() + kTemplatesFolder + files::kSeparator;
 }
 
 std::string Desktop::DefaultFolder() {
-  return profile_.path() + kDocumentsFolder;
+  return profile_.path() + kDocumentsFolder + files::kSeparator;
 }
 
 char Desktop::Separator() { return files_.Separator(); }

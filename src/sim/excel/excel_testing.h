@@ -15,6 +15,7 @@
 
 #include "automation/error_testing.h"
 #include "sim/excel/excel.h"
+#include "sim/files/file_system.h"
 #include "sim/shell.h"
 
 namespace sim::excel::testing {
@@ -56,7 +57,7 @@ class FakeShell : public Shell {
   }
   std::string TemplatesPath() override { return "/profile/Templates/"; }
   std::string DefaultFolder() override { return "/profile/Documents/"; }
-  char Separator() override { return '/'; }
+  char Separator() override { return files::kSeparator; }
   void Revoke(const automation::Object& application) override {
     revoked_.push_back(&application);
   }

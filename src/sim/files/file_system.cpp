@@ -5,6 +5,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "sim/files/path.h"
+
 namespace sim::files {
 namespace {
 
@@ -19,7 +21,7 @@ constexpr int kSettableAttributes =
 
 fs::file_status StatusOf(const std::string& path) {
   std::error_code ec;
-  return fs::status(fs::path(path), ec);
+  return fs::status(PathOf(path), ec);
 }
 
 // The status of the entry itself: a symbolic link is not what it points to.
@@ -28,7 +30,7 @@ fs::file_status StatusOf(const std::string& path) {
 // them reach a file elsewhere.
 fs::file_status EntryStatusOf(const std::string& path) {
   std::error_code ec;
-  return fs::symlink_status(fs::path(path), ec);
+  return fs::symlink_status(PathOf(path), ec);
 }
 
 bool IsReadOnly(const fs::file_status& status) {
@@ -50,6 +52,11 @@ std::vector<std::string_view> Characters(std::string_view text) {
   return chars;
 }
 
+// Where the folder part of `path` ends: its last separator, either kind.
+size_t LastSeparator(const std::string& path) {
+  return path.find_last_of(std::string{kSeparator, '/'});
+}
+
 bool HasWildcard(std::string_view pattern) {
   return pattern.find_first_of("*?") != std::string_view::npos;
 }
@@ -63,10 +70,14 @@ std::string PathKey(const std::string& path) {
   // the path, not what it opens; the operations themselves open the path as
   // given.
   std::error_code ec;
-  fs::path p = fs::absolute(fs::path(path), ec);
-  if (ec) p = fs::path(path);
-  std::string key = p.lexically_normal().string();
-  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  fs::path p = fs::absolute(PathOf(path), ec);
+  if (ec) p = PathOf(path);
+  p = p.lexically_normal();
+  std::string key = TextOf(p);
+  const size_t root = TextOf(p.root_path()).size();
+  while (key.size() > std::max<size_t>(root, 1) &&
+         (key.back() == kSeparator || key.back() == '/'))
+    key.pop_back();
   return key;
 }
 
@@ -107,7 +118,7 @@ bool FileSystem::IsLocked(const std::string& path) const {
 
 bool FileSystem::IsLockedOrHoldsLock(const std::string& path) const {
   const std::string key = PathKey(path);
-  const std::string inside = key + "/";
+  const std::string inside = key + kSeparator;
   return std::any_of(locks_.begin(), locks_.end(), [&](const auto& lock) {
     return lock.first == key ||
            lock.first.compare(0, inside.size(), inside) == 0;
@@ -144,7 +155,7 @@ void FileSystem::SetAttr(const std::string& path, int attributes) {
   // change, and is never read-only.
   if (fs::is_symlink(status)) return;
   std::error_code ec;
-  fs::permissions(fs::path(path), fs::perms::owner_write,
+  fs::permissions(PathOf(path), fs::perms::owner_write,
                   (attributes & win32::kAttrReadOnly) != 0
                       ? fs::perm_options::remove
                       : fs::perm_options::add,
@@ -161,7 +172,7 @@ void FileSystem::Kill(const std::string& path) {
   }
   if (IsReadOnly(status) || IsLocked(path)) throw Error::PermissionDenied();
   std::error_code ec;
-  fs::remove(fs::path(path), ec);
+  fs::remove(PathOf(path), ec);
   if (ec) throw Error::PermissionDenied();
 }
 
@@ -173,20 +184,20 @@ void FileSystem::Rename(const std::string& from, const std::string& to) {
   if (to.empty() || fs::exists(EntryStatusOf(to)))
     throw Error::FileAlreadyExists();
   if (IsLockedOrHoldsLock(from)) throw Error::PermissionDenied();
-  const fs::path target_folder = fs::path(to).parent_path();
+  const fs::path target_folder = PathOf(to).parent_path();
   if (!target_folder.empty() &&
-      !fs::is_directory(StatusOf(target_folder.string()))) {
+      !fs::is_directory(StatusOf(TextOf(target_folder)))) {
     throw Error::PathNotFound();
   }
   std::error_code ec;
-  fs::rename(fs::path(from), fs::path(to), ec);
+  fs::rename(PathOf(from), PathOf(to), ec);
   if (ec) throw Error::PathFileAccessError();
 }
 
 std::string FileSystem::Dir(const std::string& path, int attributes) {
   CheckFault(FileOperation::kDir, {path});
   if (path.empty()) return {};
-  const size_t slash = path.rfind('/');
+  const size_t slash = LastSeparator(path);
   const std::string folder =
       slash == std::string::npos ? "." : path.substr(0, slash + 1);
   std::string pattern =
@@ -199,7 +210,7 @@ std::string FileSystem::Dir(const std::string& path, int attributes) {
 
   auto listed = [&](const std::string& name) {
     if (name == "." || name == "..") return folders_too;
-    const fs::file_status status = StatusOf((fs::path(folder) / name).string());
+    const fs::file_status status = StatusOf(TextOf(PathOf(folder) / PathOf(name)));
     if (!fs::exists(status)) return false;
     return folders_too || !fs::is_directory(status);
   };
@@ -208,8 +219,8 @@ std::string FileSystem::Dir(const std::string& path, int attributes) {
   std::vector<std::string> names = {".", ".."};
   std::error_code ec;
   for (const fs::directory_entry& entry :
-       fs::directory_iterator(fs::path(folder), ec)) {
-    names.push_back(entry.path().filename().string());
+       fs::directory_iterator(PathOf(folder), ec)) {
+    names.push_back(TextOf(entry.path().filename()));
   }
   std::sort(names.begin() + 2, names.end());
   for (const std::string& name : names) {
@@ -227,18 +238,18 @@ int32_t FileSystem::MakeSureDirectoryPathExists(const std::string& path) {
   if (path.empty()) return 0;
   // Only what stands before the last separator is a folder; the rest would be a
   // file name.
-  const size_t slash = path.rfind('/');
+  const size_t slash = LastSeparator(path);
   if (slash == std::string::npos) return 1;
-  const fs::path folder(path.substr(0, slash + 1));
+  const fs::path folder = PathOf(path.substr(0, slash + 1));
   std::error_code ec;
   fs::create_directories(folder, ec);
-  return fs::is_directory(StatusOf(folder.string())) ? 1 : 0;
+  return fs::is_directory(fs::status(folder, ec)) ? 1 : 0;
 }
 
 bool FileSystem::IsSeparator(char c) {
   // Windows takes the forward slash as well as its own separator; elsewhere the
   // forward slash is the separator, so one test answers for both.
-  return c == Separator() || c == '/';
+  return c == kSeparator || c == '/';
 }
 
 }  // namespace sim::files

@@ -7,6 +7,7 @@
 #ifndef K57260_SIM_FILES_FILE_SYSTEM_H_
 #define K57260_SIM_FILES_FILE_SYSTEM_H_
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@
 #include "win32/files.h"
 
 namespace sim::files {
+
+// The separator of the system the desktop runs on: '\\' on Windows, '/'
+// elsewhere. Windows takes '/' as well (FileSystem::IsSeparator).
+inline constexpr char kSeparator =
+    static_cast<char>(std::filesystem::path::preferred_separator);
 
 enum class FileOperation {
   kSetAttr,
@@ -46,7 +52,7 @@ class FileSystem : public win32::FileSystem {
   void Rename(const std::string& from, const std::string& to) override;
   std::string Dir(const std::string& path, int attributes) override;
   int32_t MakeSureDirectoryPathExists(const std::string& path) override;
-  char Separator() override { return '/'; }
+  char Separator() override { return kSeparator; }
   bool IsSeparator(char c) override;
 
  private:

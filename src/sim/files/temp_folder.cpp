@@ -4,6 +4,9 @@
 #include <random>
 #include <system_error>
 
+#include "sim/files/file_system.h"
+#include "sim/files/path.h"
+
 namespace sim::files {
 
 namespace fs = std::filesystem;
@@ -23,32 +26,35 @@ TempFolder::TempFolder(std::string_view prefix) {
     for (int i = 0; i < 8; ++i) name += kLetters[letter(random)];
     const fs::path folder = parent / name;
     if (fs::create_directory(folder, ec)) {
-      path_ = folder.string() + static_cast<char>(fs::path::preferred_separator);
+      path_ = TextOf(folder) + kSeparator;
       return;
     }
     if (ec) break;
   }
   throw std::system_error(ec ? ec : std::make_error_code(std::errc::file_exists),
                           "cannot create a folder " + std::string(prefix) +
-                              "* in " + parent.string());
+                              "* in " + TextOf(parent));
 }
 
 TempFolder::~TempFolder() {
-  // A folder made read-only inside would keep its contents: give every folder
-  // back its owner's rights first. A link to a folder is not one of ours: it
-  // is removed, never what it points to re-permissioned. Removal is best
-  // effort; a destructor reports nothing.
+  // A folder made read-only inside would keep its contents, and Windows
+  // deletes no read-only file: give every folder and file back its owner's
+  // rights first. A link is not one of ours: it is removed, never what it
+  // points to re-permissioned. Removal is best effort; a destructor reports
+  // nothing.
+  const fs::path path = PathOf(path_);
   std::error_code ec;
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-  for (auto it = fs::recursive_directory_iterator(path_, ec);
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+  for (auto it = fs::recursive_directory_iterator(path, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     std::error_code ignored;
-    if (fs::is_directory(it->symlink_status(ignored))) {
+    const fs::file_status status = it->symlink_status(ignored);
+    if (fs::is_directory(status) || fs::is_regular_file(status)) {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
                       ignored);
     }
   }
-  fs::remove_all(path_, ec);  // whatever the walk met, try to remove everything
+  fs::remove_all(path, ec);  // whatever the walk met, try to remove everything
 }
 
 }  // namespace sim::files

@@ -8,6 +8,7 @@
 #include "automation/error.h"
 #include "sim/excel/application.h"
 #include "sim/excel/workbook.h"
+#include "sim/files/path.h"
 #include "sim/macros/runner.h"
 
 namespace sim::macros {
@@ -59,11 +60,12 @@ class ExcelMacros : public MacroLibrary, public MacroHost {
     std::string folder = path;
     if (!IsAbsolute(folder)) folder = app_.CurrentFolder() + folder;
     std::error_code error;
-    if (path.empty() || !std::filesystem::is_directory(folder, error)) {
+    if (path.empty() ||
+        !std::filesystem::is_directory(files::PathOf(folder), error)) {
       throw automation::Error::PathNotFound();
     }
     app_.SetCurrentFolder(
-        std::filesystem::path(folder).lexically_normal().string());
+        files::TextOf(files::PathOf(folder).lexically_normal()));
   }
   void ChDrive(const std::string& drive) override {
     if (!drive.empty() && !SameDrive(drive))

@@ -12,6 +12,7 @@
 #include "automation/error.h"
 #include "automation/strings.h"
 #include "sim/files/file_system.h"
+#include "sim/files/path.h"
 
 namespace sim {
 namespace {
@@ -107,7 +108,7 @@ class DocumentImpl final : public WordDocument,
   // Implementations of the Document interface.
   std::string Name() override {
     Check();
-    return fs::path(path_).filename().string();
+    return files::TextOf(files::PathOf(path_).filename());
   }
   void Close(std::optional<bool> save_changes) override {
     Check();
@@ -125,7 +126,7 @@ class DocumentImpl final : public WordDocument,
   }
   std::string Path() override {
     Check();
-    return fs::path(path_).parent_path().string();
+    return files::TextOf(files::PathOf(path_).parent_path());
   }
   std::string Text() override {
     Check();
@@ -143,10 +144,10 @@ class DocumentImpl final : public WordDocument,
   void Save() override {
     Check();
     std::error_code ec;
-    const fs::file_status status = fs::status(path_, ec);
+    const fs::file_status status = fs::status(files::PathOf(path_), ec);
     if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
       throw CommandFailed();
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    std::ofstream out(files::PathOf(path_), std::ios::binary | std::ios::trunc);
     out << text_;
     out.close();
     if (!out) throw CommandFailed();
@@ -264,18 +265,18 @@ class DocumentsImpl final : public WordDocuments {
   Ref<WordDocument> Open(const std::string& path) override {
     state_->CheckRunning();
     const std::string full =
-        fs::absolute(fs::path(path)).lexically_normal().string();
+        files::TextOf(fs::absolute(files::PathOf(path)).lexically_normal());
     for (const auto& d : state_->documents) {
       if (d->IsOpenAt(full)) return Ref<WordDocument>(d);
     }
     std::error_code ec;
-    const fs::file_status status = fs::status(full, ec);
+    const fs::file_status status = fs::status(files::PathOf(full), ec);
     if (!fs::exists(status)) {
       throw WordError(kWordFileNotFound,
                       "This file could not be found. (" + full + ")");
     }
     if (!fs::is_regular_file(status)) throw CommandFailed();
-    std::ifstream in(full, std::ios::binary);
+    std::ifstream in(files::PathOf(full), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (!in) throw CommandFailed();

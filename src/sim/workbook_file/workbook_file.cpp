@@ -13,6 +13,7 @@
 #include <random>
 
 #include "automation/error.h"
+#include "sim/files/path.h"
 #include "sim/workbook_file/format.h"
 
 namespace sim::workbook_file {
@@ -35,14 +36,15 @@ std::FILE* CreateBeside(const fs::path& target, fs::path& name) {
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string leaf = "~";
-    leaf += target.filename().string();
+    leaf += files::TextOf(target.filename());
     leaf += '.';
     leaf += std::to_string(random());
     leaf += ".tmp";
     name = target;
     name.replace_filename(leaf);
     // "x": fail rather than reuse a file that happens to exist.
-    if (std::FILE* file = std::fopen(name.string().c_str(), "wbx")) return file;
+    if (std::FILE* file = std::fopen(files::TextOf(name).c_str(), "wbx"))
+      return file;
     if (fs::exists(name)) continue;
     return nullptr;
   }
@@ -53,7 +55,7 @@ std::FILE* CreateBeside(const fs::path& target, fs::path& name) {
 
 std::string ReadContent(const std::string& path) {
   std::error_code error;
-  const fs::file_status status = fs::status(path, error);
+  const fs::file_status status = fs::status(files::PathOf(path), error);
   if (!fs::exists(status)) {
     Raise("'" + path +
           "' could not be found. Check the spelling of the file name, and "
@@ -61,7 +63,7 @@ std::string ReadContent(const std::string& path) {
           "location is correct.");
   }
   if (!fs::is_regular_file(status)) CannotAccess(path);
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(files::PathOf(path), std::ios::binary);
   if (!in) CannotAccess(path);
   // One byte more than the parser accepts is enough for it to refuse a file
   // that is too big. The file is read in pieces, so that opening a workbook
@@ -69,7 +71,7 @@ std::string ReadContent(const std::string& path) {
   // costs tens of milliseconds per workbook).
   const size_t limit = static_cast<size_t>(kMaxFileBytes) + 1;
   std::string content;
-  const std::uintmax_t size = fs::file_size(path, error);
+  const std::uintmax_t size = fs::file_size(files::PathOf(path), error);
   if (!error) content.reserve(std::min<std::uintmax_t>(size, limit));
   std::array<char, 1 << 16> piece;
   while (content.size() < limit) {
@@ -83,7 +85,7 @@ std::string ReadContent(const std::string& path) {
 }
 
 std::string FileNameOf(const std::string& path) {
-  return fs::path(path).filename().string();
+  return files::TextOf(files::PathOf(path).filename());
 }
 
 excel::WorkbookData Read(const std::string& path) {
@@ -92,14 +94,14 @@ excel::WorkbookData Read(const std::string& path) {
 
 void Save(const excel::WorkbookData& workbook, const std::string& path) {
   const std::string text = Write(workbook);
-  const fs::path target(path);
+  const fs::path target = files::PathOf(path);
   std::error_code error;
   const fs::file_status status = fs::status(target, error);
   if (fs::exists(status)) {
     if (!fs::is_regular_file(status)) CannotAccess(path);
     if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) {
-      Raise("Cannot access read-only document '" + target.filename().string() +
-            "'.");
+      Raise("Cannot access read-only document '" +
+            files::TextOf(target.filename()) + "'.");
     }
   }
   fs::path temporary;
