@@ -145,7 +145,7 @@ class Session {
 
   const std::string& Folder() const { return learner_.path(); }
   std::string TemplatesFolder() {
-    return desktop.TemplatesPath() + "KAP Modèles/";
+    return desktop.TemplatesPath() + "KAP Modèles" + desktop.Separator();
   }
   bool Exists(const std::string& name) const {
     return std::filesystem::exists(Folder() + name);

@@ -51,14 +51,15 @@ TEST_F(PlayerLearnerTest, Run_StatementsShareVariablesAndReachTheApplication) {
   EXPECT_EQ(Text("Range(\"A1\").Value"), "Facture.xls!");
   // The current folder is the application's: the module set it to the
   // learner folder.
-  EXPECT_EQ(Text("CurDir()") + "/", session_.LearnerFolder());
+  const char separator = session_.desktop().Separator();
+  EXPECT_EQ(Text("CurDir()") + separator, session_.LearnerFolder());
   learner_.Run("ChDir \"..\"");
-  EXPECT_EQ(Text("CurDir()") + "/",
+  EXPECT_EQ(Text("CurDir()") + separator,
             std::filesystem::path(session_.LearnerFolder())
                     .parent_path()
                     .parent_path()
                     .string() +
-                "/");
+                separator);
 }
 
 TEST_F(PlayerLearnerTest, SyntaxErrors_ToldInTheLearnersOwnLinesAndColumns) {

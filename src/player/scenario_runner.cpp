@@ -14,6 +14,7 @@
 #include "player/learner.h"
 #include "player/session.h"
 #include "sim/files/file_system.h"
+#include "sim/files/path.h"
 #include "sim/macros/syntax_error.h"
 
 namespace k57260::player {
@@ -221,8 +222,9 @@ class ScenarioRun {
   }
 
   void ApplyTemplatesChange(const std::string& change) {
-    std::string folder = session_.TemplatesFolder();
-    folder.pop_back();  // the folder itself, or a file in its place
+    std::string text = session_.TemplatesFolder();
+    text.pop_back();  // the folder itself, or a file in its place
+    const fs::path folder = sim::files::PathOf(text);
     if (change != "present") fs::remove_all(folder);
     if (change == "present") fs::create_directories(folder);
     // A file in the folder's place: no folder can be made there.
@@ -373,7 +375,8 @@ class ScenarioRun {
         return;
       }
       case ExpectStep::Kind::kTemplates: {
-        const bool present = fs::is_directory(session_.TemplatesFolder());
+        const bool present =
+            fs::is_directory(sim::files::PathOf(session_.TemplatesFolder()));
         if (present != e.flag)
           Differ(std::string("the templates folder is ") +
                  (present ? "present" : "missing") + ", expected " +

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/files/file_system.h"
 #include "sim/files/temp_folder.h"
 
 namespace k57260::player {
@@ -138,12 +139,12 @@ TEST(PlayerScenarioRunnerTest, Files_OneLinePerScenarioAndTheSummary) {
   std::ofstream(root + "a.scenario")
       << "scenario right\ninit 804\nexpect no error\n\n"
          "scenario wrong\ninit 804\ncheck\nexpect CauseErreur \"B\"\n";
-  std::ofstream(root + "sub/b.scenario") << "scenario x\nchek\n";
+  const std::string b = root + "sub" + sim::files::kSeparator + "b.scenario";
+  std::ofstream(b) << "scenario x\nchek\n";
   std::ofstream(root + "notes.txt") << "not a scenario";
 
   const std::vector<std::string> files = CollectScenarioFiles({root});
-  ASSERT_EQ(files, (std::vector<std::string>{root + "a.scenario",
-                                             root + "sub/b.scenario"}));
+  ASSERT_EQ(files, (std::vector<std::string>{root + "a.scenario", b}));
   std::ostringstream progress;
   const RunSummary summary = RunScenarioFiles(files, {}, &progress);
   EXPECT_EQ(summary.passed, 1);
@@ -152,8 +153,8 @@ TEST(PlayerScenarioRunnerTest, Files_OneLinePerScenarioAndTheSummary) {
             "passed  " + root + "a.scenario:1  right\n" + "FAILED  " + root +
                 "a.scenario:5  wrong: line 8: CauseErreur is \"A\", expected "
                 "\"B\"\n" +
-                "FAILED  " + root +
-                "sub/b.scenario:2: unknown step 'chek' (expected scenario, "
+                "FAILED  " + b +
+                ":2: unknown step 'chek' (expected scenario, "
                 "folder, init, check, close, quit, read, do, macro, ui, "
                 "expect, start, desktop, templates or learner-folder)\n");
   EXPECT_EQ(FormatSummary(summary), "1 passed, 2 failed");

@@ -330,12 +330,12 @@ TEST(PlayerScenarioParserTest, ReadScenarioFile_LargerThanTheBound_Refused) {
   const std::string steps = "scenario a\ninit 804\n";
   const std::string at_bound =
       folder.path() + "at-bound.scenario";  // the steps, then a long comment
-  std::ofstream(at_bound) << steps
+  std::ofstream(at_bound, std::ios::binary) << steps
                           << std::string(kMaxScenarioFileBytes - steps.size(),
                                          '#');
   EXPECT_EQ(ReadScenarioFile(at_bound).size(), 1u);
   const std::string beyond = folder.path() + "beyond.scenario";
-  std::ofstream(beyond) << steps
+  std::ofstream(beyond, std::ios::binary) << steps
                         << std::string(kMaxScenarioFileBytes - steps.size() + 1,
                                        '#');
   for (const std::string& path : {beyond, std::string("/dev/zero")}) {

@@ -49,10 +49,9 @@ TEST(DesktopTest, Platform_ComponentFolder_FolderOfTheRunningBinary) {
   const win32::Platform platform = desktop.platform();
 
   EXPECT_EQ(platform.component_folder, BinaryFolder());
-  EXPECT_EQ(platform.component_folder.back(), '/');
-  const fs::path binary = fs::read_symlink("/proc/self/exe");
-  EXPECT_TRUE(
-      fs::exists(platform.component_folder + binary.filename().string()));
+  EXPECT_EQ(platform.component_folder.back(), desktop.Separator());
+  // The build lays the macro workbook beside the test program.
+  EXPECT_TRUE(fs::exists(platform.component_folder + "X57260.xls"));
   EXPECT_EQ(&platform.files, &desktop.files());
   EXPECT_EQ(platform.files.Separator(), '/');
 }

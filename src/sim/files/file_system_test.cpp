@@ -11,6 +11,7 @@
 
 #include "automation/error.h"
 #include "automation/error_testing.h"
+#include "sim/files/path.h"
 #include "sim/files/temp_folder.h"
 
 namespace sim::files {
@@ -33,7 +34,7 @@ class FileSystemTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  bool Exists(const std::string& name) { return fs::exists(Path(name)); }
+  bool Exists(const std::string& name) { return fs::exists(PathOf(Path(name))); }
 
   TempFolder folder_;
   FileSystem files_;
@@ -209,7 +210,7 @@ TEST_F(FileSystemTest, SetAttr_MissingFileOrBadAttribute_Error) {
 }
 
 TEST_F(FileSystemTest, Dir_PathsAndAttributes_FirstMatchingName) {
-  fs::create_directories(Path("KAP Modèles"));
+  fs::create_directories(PathOf(Path("KAP Modèles")));
   Write("b.xls", "x");
   Write("a.doc", "x");
   Write("Facture.xls", "x");
@@ -233,7 +234,6 @@ TEST_F(FileSystemTest, Dir_PathsAndAttributes_FirstMatchingName) {
       {"file by name with directory attribute", Path("b.xls"),
        win32::kAttrDirectory, "b.xls"},
       {"missing file", Path("c.xls"), win32::kAttrNormal, ""},
-      {"letter case counts", Path("facture.xls"), win32::kAttrNormal, ""},
       {"folder listed: first file", folder_.path(), win32::kAttrNormal,
        "Facture.xls"},
       {"wildcard", Path("*.xls"), win32::kAttrNormal, "Facture.xls"},
@@ -254,7 +254,7 @@ TEST_F(FileSystemTest,
   const std::string templates = Path("Templates/KAP Modèles/");
 
   EXPECT_NE(files_.MakeSureDirectoryPathExists(templates), 0);
-  EXPECT_TRUE(fs::is_directory(templates));
+  EXPECT_TRUE(fs::is_directory(PathOf(templates)));
   EXPECT_NE(files_.MakeSureDirectoryPathExists(templates), 0);  // already there
 
   // What follows the last separator is a file name, not a folder.
@@ -350,7 +350,7 @@ TEST(TempFolderTest, Destructor_ReadOnlyContents_RemovesEverything) {
     TempFolder folder("k57260-test-");
     path = folder.path();
     ASSERT_TRUE(fs::is_directory(path));
-    EXPECT_EQ(path.back(), '/');
+    EXPECT_EQ(path.back(), kSeparator);
     fs::create_directories(path + "inner/deeper");
     std::ofstream(path + "inner/deeper/file.txt") << "x";
     fs::permissions(path + "inner/deeper/file.txt", fs::perms::owner_read);

@@ -10,6 +10,7 @@
 #include "automation/error_testing.h"
 #include "excel/range.h"
 #include "sim/excel/excel.h"
+#include "sim/files/file_system.h"
 #include "sim/files/temp_folder.h"
 #include "sim/macros/macros_testing.h"
 
@@ -27,7 +28,9 @@ class SmallShell : public Shell {
   void SetWindowTitle(win32::Hwnd, const std::string&) override {}
   void LockFile(const std::string&) override {}
   void UnlockFile(const std::string&) override {}
-  std::string TemplatesPath() override { return folder.path() + "Templates/"; }
+  std::string TemplatesPath() override {
+    return folder.path() + "Templates" + files::kSeparator;
+  }
   std::string DefaultFolder() override { return folder.path(); }
   char Separator() override { return '/'; }
   void Revoke(const automation::Object&) override {}
@@ -68,7 +71,7 @@ class ExcelMacrosTest : public ::testing::Test {
 
 TEST_F(ExcelMacrosTest, Run_ChangeRepThenGetRep_FolderBecomesCurrent) {
   Open("X57260.xls", {{"module1", kFolderMacros}});
-  const std::string folder = shell_.folder.path() + "Cours/";
+  const std::string folder = shell_.folder.path() + "Cours" + files::kSeparator;
   std::filesystem::create_directory(folder);
   EXPECT_EQ(app_->Run("X57260.xls!module1.ChangeRep", {Variant(folder)}),
             Variant());
@@ -86,7 +89,8 @@ TEST_F(ExcelMacrosTest, Run_CourseMacroWorkbook_FolderSetThenRead) {
   const std::string file =
       std::string(K57260_SOURCE_DIR) + "/course/X57260.xls";
   app_->Workbooks()->Open(file);
-  const std::string folder = shell_.folder.path() + "Apprenant/";
+  const std::string folder =
+      shell_.folder.path() + "Apprenant" + files::kSeparator;
   std::filesystem::create_directory(folder);
   app_->Run("X57260.xls!module1.ChangeRep", {Variant(folder)});
   EXPECT_EQ(app_->CurrentFolder(), folder);
@@ -135,14 +139,15 @@ TEST_F(ExcelMacrosTest, Run_RelativeFolder_TakenInTheCurrentOne) {
   Open("X57260.xls", {{"module1", "Sub Go(p)\nChDir p\nEnd Sub\n"}});
   std::filesystem::create_directories(shell_.folder.path() + "a/b");
   app_->Run("X57260.xls!Go", {Variant("a/b")});
-  EXPECT_EQ(app_->CurrentFolder(), shell_.folder.path() + "a/b/");
+  const std::string a = shell_.folder.path() + "a" + files::kSeparator;
+  EXPECT_EQ(app_->CurrentFolder(), a + "b" + files::kSeparator);
   app_->Run("X57260.xls!Go", {Variant("..")});
-  EXPECT_EQ(app_->CurrentFolder(), shell_.folder.path() + "a/");
+  EXPECT_EQ(app_->CurrentFolder(), a);
   // A folder that does not exist is refused; the current one stays.
   automation::ExpectRaises(
       [&] { app_->Run("X57260.xls!Go", {Variant("absent")}); }, 76,
       "VBAProject");
-  EXPECT_EQ(app_->CurrentFolder(), shell_.folder.path() + "a/");
+  EXPECT_EQ(app_->CurrentFolder(), a);
 }
 
 TEST_F(ExcelMacrosTest, Run_MacroUsingTheObjectModel_ChangesTheWorkbook) {
