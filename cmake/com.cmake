@@ -34,6 +34,9 @@ list(FILTER com_client_sources EXCLUDE REGEX "/test_server/")
 add_library(k57260_com_client STATIC ${com_client_sources})
 target_link_libraries(k57260_com_client PUBLIC k57260_automation ole32 oleaut32 uuid)
 
+# The real platform reaches running objects through the client.
+target_link_libraries(k57260_windows PUBLIC k57260_com_client)
+
 # The server: class object, COM objects, registration.
 k57260_sources(com_server_sources com_server)
 # The DLL's own composition (the entry points, the module it makes) goes into the DLL alone.
