@@ -33,24 +33,19 @@ const CLSID kActiveClass = {
     0x6f1c2b1e, 0x57a0, 0x4c3b, {0x9c, 0x57, 0x26, 0x05, 0x72, 0x60, 0x04, 0xa1}};
 constexpr wchar_t kActiveClassText[] = L"{6F1C2B1E-57A0-4C3B-9C57-2605726004A1}";
 
-void SetDefault(const std::wstring& key, const std::wstring& data) {
-  HKEY k = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &k, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(k, nullptr, 0, REG_SZ,
-                 reinterpret_cast<const BYTE*>(data.c_str()),
-                 static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(k);
-}
-
 // The classes, machine-wide (Wine's COM does not read a user's own), while the
 // suite runs.
 class SystemObjectServicesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     lock_ = new com::testing::ClassesLock;
-    for (const auto& [key, data] : Keys()) SetDefault(key, data);
+    for (const auto& [key, data] : Keys()) {
+      ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr,
+                                REG_SZ, data.c_str(),
+                                static_cast<DWORD>((data.size() + 1) *
+                                                   sizeof(wchar_t))),
+                ERROR_SUCCESS);
+    }
   }
   static void TearDownTestSuite() {
     for (const auto& [key, data] : Keys()) {
