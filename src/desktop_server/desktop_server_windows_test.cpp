@@ -1,0 +1,406 @@
+// The desktop server as a client that knows nothing of the simulation meets it:
+// by the programmatic identifiers of the real applications, through COM and
+// IDispatch alone, in another process.
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "automation/error.h"
+#include "automation/object.h"
+#include "com_client/dispatch_object_windows.h"
+#include "com_client/error_windows.h"
+#include "com_client/text_windows.h"
+#include "com_client/variant_windows.h"
+#include "desktop_server/registration_windows.h"
+#include "player/testing/program.h"
+
+namespace desktop_server {
+namespace {
+
+using automation::Argument;
+using automation::CallKind;
+using automation::Ref;
+using automation::Variant;
+namespace fs = std::filesystem;
+
+constexpr char kExcelSource[] = "Microsoft Office Excel";
+
+fs::path TestFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return fs::path(path).parent_path();
+}
+
+int RunServer(const std::string& argument) {
+  return k57260::player::testing::RunProgram(
+             (TestFolder() / "k57260-desktop").string(), {argument})
+      .status;
+}
+
+// The server processes of this machine.
+std::vector<DWORD> ServerProcesses() {
+  std::vector<DWORD> found;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (_wcsicmp(entry.szExeFile, L"k57260-desktop.exe") == 0)
+      found.push_back(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+bool NoServerWithin(std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!ServerProcesses().empty()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// One IDispatch::Invoke as a client without type information makes it; the
+// arguments given last first, as DISPPARAMS holds them.
+struct RawCall {
+  HRESULT hr = E_FAIL;
+  com::ScopedVariant result;
+  EXCEPINFO exception{};
+  ~RawCall() { com::ClearExcepInfo(&exception); }
+};
+void Invoke(IDispatch* object, DISPID id, WORD flags,
+            std::vector<VARIANT> reversed_args, RawCall& call) {
+  DISPPARAMS params{reversed_args.data(), nullptr,
+                    static_cast<UINT>(reversed_args.size()), 0};
+  DISPID put = DISPID_PROPERTYPUT;
+  if (flags & DISPATCH_PROPERTYPUT) {
+    params.rgdispidNamedArgs = &put;
+    params.cNamedArgs = 1;
+  }
+  UINT argument_error = 0;
+  call.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                           &call.result.v, &call.exception, &argument_error);
+}
+DISPID IdOf(IDispatch* object, const wchar_t* name) {
+  DISPID id = DISPID_UNKNOWN;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  EXPECT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id),
+            S_OK);
+  return id;
+}
+VARIANT Long(LONG n) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_I4;
+  V_I4(&v) = n;
+  return v;
+}
+
+class DesktopServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+  }
+  void TearDown() override { CoUninitialize(); }
+
+  static Variant Call(const Ref<automation::Object>& object,
+                      std::string_view name, CallKind kind = CallKind::kGet,
+                      std::vector<Argument> args = {}) {
+    return object->Invoke(name, kind, args);
+  }
+  static Ref<automation::Object> Get(const Ref<automation::Object>& object,
+                                     std::string_view name,
+                                     std::vector<Argument> args = {}) {
+    return automation::ObjectAs<automation::Object>(
+        Call(object, name, CallKind::kGet, std::move(args)));
+  }
+};
+
+// The classes of a registration test: identifiers of their own, so that the
+// test never meets the real ones.
+std::vector<ServedClass> TestClasses(const std::wstring& tag) {
+  return {{L"{0B7C1E55-2D2F-4E59-8A63-6A1F0C9E4D21}", L"K57260 test class",
+           L"K57260Test." + tag + L".1", L"K57260Test." + tag, L"/Excel"}};
+}
+
+std::wstring ReadDefault(const std::wstring& key) {
+  wchar_t data[256] = {};
+  LONG size = sizeof(data);
+  if (RegQueryValueW(HKEY_CLASSES_ROOT, key.c_str(), data, &size) !=
+      ERROR_SUCCESS)
+    return L"(missing)";
+  return data;
+}
+
+HKEY MachineClasses() {
+  HKEY root = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes", 0,
+                          KEY_ALL_ACCESS, &root),
+            ERROR_SUCCESS);
+  return root;
+}
+
+TEST_F(DesktopServerTest, Registration_ForeignIdentifier_RefusedAndKept) {
+  const auto classes = TestClasses(L"Refused");
+  HKEY root = MachineClasses();
+  // Another server holds the version-independent identifier.
+  const std::wstring foreign = L"{5B2E3C4D-1111-4222-8333-944455556666}";
+  RegSetValueW(root, (classes[0].version_independent_prog_id + L"\\CLSID").c_str(),
+               REG_SZ, foreign.c_str(), 0);
+
+  const RegistrationResult r = Register(root, classes, L"C:\\server.exe");
+  EXPECT_EQ(r.hr, HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(r.foreign_prog_id, classes[0].version_independent_prog_id);
+  // Nothing written, nothing of the other server's removed.
+  EXPECT_EQ(ReadDefault(classes[0].prog_id), L"(missing)");
+  EXPECT_EQ(ReadDefault(L"CLSID\\" + classes[0].clsid), L"(missing)");
+  EXPECT_EQ(Unregister(root, classes), S_OK);
+  EXPECT_EQ(ReadDefault(classes[0].version_independent_prog_id + L"\\CLSID"),
+            foreign);
+
+  RegDeleteTreeW(root, classes[0].version_independent_prog_id.c_str());
+  RegDeleteKeyW(root, classes[0].version_independent_prog_id.c_str());
+  RegCloseKey(root);
+}
+
+TEST_F(DesktopServerTest, Registration_WrittenThenRemoved) {
+  const auto classes = TestClasses(L"Written");
+  HKEY root = MachineClasses();
+  ASSERT_EQ(Register(root, classes, L"C:\\my server.exe").hr, S_OK);
+  // Registering again over its own entries is no conflict.
+  ASSERT_EQ(Register(root, classes, L"C:\\my server.exe").hr, S_OK);
+  const std::wstring class_key = L"CLSID\\" + classes[0].clsid;
+  EXPECT_EQ(ReadDefault(classes[0].prog_id + L"\\CLSID"), classes[0].clsid);
+  EXPECT_EQ(ReadDefault(classes[0].version_independent_prog_id + L"\\CurVer"),
+            classes[0].prog_id);
+  EXPECT_EQ(ReadDefault(class_key + L"\\LocalServer32"),
+            L"\"C:\\my server.exe\" /Excel");
+  EXPECT_EQ(ReadDefault(class_key + L"\\VersionIndependentProgID"),
+            classes[0].version_independent_prog_id);
+  CLSID clsid{};
+  EXPECT_EQ(CLSIDFromProgID(classes[0].version_independent_prog_id.c_str(), &clsid),
+            S_OK);
+
+  EXPECT_EQ(Unregister(root, classes), S_OK);
+  for (const std::wstring& key :
+       {classes[0].prog_id, classes[0].version_independent_prog_id, class_key}) {
+    SCOPED_TRACE(com::ToUtf8(key));
+    EXPECT_EQ(ReadDefault(key), L"(missing)");
+  }
+  RegCloseKey(root);
+}
+
+// One session from registration to the last process gone: the servers run in
+// the prefix that every test shares, so the steps that count running
+// instances stay in one test.
+TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
+  ASSERT_EQ(RunServer("/RegServer"), 0);
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(L"Excel.Application", &clsid), S_OK);
+  CLSID release_clsid{};
+  ASSERT_EQ(CLSIDFromProgID(L"Excel.Application.11", &release_clsid), S_OK);
+  EXPECT_TRUE(IsEqualCLSID(clsid, release_clsid));
+
+  IUnknown* running = nullptr;
+  EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE)
+      << "no spreadsheet runs yet";
+
+  IDispatch* created = nullptr;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&created)),
+            S_OK);
+  Ref<automation::Object> app = com::WrapDispatch(created);
+  created->Release();
+
+  {
+    SCOPED_TRACE("the running one is the created one");
+    ASSERT_EQ(GetActiveObject(clsid, nullptr, &running), S_OK);
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(running->QueryInterface(IID_IDispatch,
+                                      reinterpret_cast<void**>(&dispatch)),
+              S_OK);
+    running->Release();
+    Ref<automation::Object> found = com::WrapDispatch(dispatch);
+    dispatch->Release();
+    EXPECT_TRUE(automation::SameObject(found, app));
+  }
+
+  // A course workbook of its own, in a folder the test owns.
+  const fs::path folder = fs::temp_directory_path() / "k57260-desktop-test";
+  fs::create_directories(folder);
+  const fs::path book_path = folder / "05726804.xls";
+  fs::copy_file(fs::path(K57260_SOURCE_DIR) / "course" / "05726804.xls", book_path,
+                fs::copy_options::overwrite_existing);
+
+  {
+    SCOPED_TRACE("cells read and written, names without letter case");
+    Ref<automation::Object> books = Get(app, "WORKBOOKS");
+    Ref<automation::Object> book =
+        automation::ObjectAs<automation::Object>(Call(
+            books, "Open", CallKind::kMethod, {{"FileName", book_path.string()}}));
+    ASSERT_FALSE(book.IsNothing());
+    EXPECT_EQ(Call(Get(book, "worksheets"), "COUNT"), Variant(int32_t{3}));
+    Ref<automation::Object> sheet = Get(book, "Worksheets", {{"", "facture"}});
+    EXPECT_EQ(Call(Get(sheet, "Range", {{"", "E1"}}), "Value"),
+              Variant("FACTURE"));
+    Ref<automation::Object> cell = Get(sheet, "range", {{"Cell1", "H1"}});
+    Call(cell, "value", CallKind::kPut, {{"", "écrit à distance"}});
+    EXPECT_EQ(Call(Get(sheet, "Range", {{"", "h1"}}), "Value"),
+              Variant("écrit à distance"));
+  }
+
+  // The raw IDispatch: default members, enumeration, by-reference arguments.
+  Ref<automation::Object> sheets =
+      Get(Get(app, "ActiveWorkbook"), "Worksheets");
+  IDispatch* raw_sheets = com::DispatchOf(sheets);
+  {
+    SCOPED_TRACE("default member of a collection: Item");
+    RawCall call;
+    Invoke(raw_sheets, DISPID_VALUE, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+           {Long(2)}, call);
+    ASSERT_EQ(call.hr, S_OK);
+    ASSERT_EQ(V_VT(&call.result.v), VT_DISPATCH);
+    EXPECT_EQ(Call(com::ObjectOf(V_DISPATCH(&call.result.v)), "Name"),
+              Variant("remise"));
+  }
+  {
+    SCOPED_TRACE("enumeration");
+    RawCall call;
+    Invoke(raw_sheets, DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+           {}, call);
+    ASSERT_EQ(call.hr, S_OK);
+    IEnumVARIANT* items = nullptr;
+    ASSERT_EQ(V_UNKNOWN(&call.result.v)->QueryInterface(
+                  IID_IEnumVARIANT, reinterpret_cast<void**>(&items)),
+              S_OK);
+    std::vector<Variant> names;
+    VARIANT item;
+    VariantInit(&item);
+    ULONG fetched = 0;
+    while (items->Next(1, &item, &fetched) == S_OK && fetched == 1) {
+      names.push_back(Call(com::ObjectOf(V_DISPATCH(&item)), "Name"));
+      VariantClear(&item);
+    }
+    items->Release();
+    EXPECT_EQ(names, (std::vector<Variant>{"facture", "remise", "réponses"}));
+  }
+  {
+    SCOPED_TRACE("an argument by reference");
+    com::Bstr name("remise");
+    BSTR text = name.get();
+    VARIANT by_reference;
+    VariantInit(&by_reference);
+    V_VT(&by_reference) = VT_BYREF | VT_BSTR;
+    V_BSTRREF(&by_reference) = &text;
+    RawCall call;
+    Invoke(raw_sheets, IdOf(raw_sheets, L"item"), DISPATCH_PROPERTYGET,
+           {by_reference}, call);
+    ASSERT_EQ(call.hr, S_OK);
+    EXPECT_EQ(Call(com::ObjectOf(V_DISPATCH(&call.result.v)), "Index"),
+              Variant(int32_t{2}));
+  }
+  {
+    SCOPED_TRACE("an error through EXCEPINFO");
+    RawCall call;
+    com::Bstr missing("absente");
+    VARIANT argument;
+    VariantInit(&argument);
+    V_VT(&argument) = VT_BSTR;
+    V_BSTR(&argument) = missing.get();
+    Invoke(raw_sheets, IdOf(raw_sheets, L"Item"), DISPATCH_PROPERTYGET,
+           {argument}, call);
+    EXPECT_EQ(call.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(call.exception.scode, static_cast<SCODE>(0x800A0009));
+    EXPECT_EQ(com::FromBstr(call.exception.bstrSource), kExcelSource);
+  }
+  raw_sheets->Release();
+
+  {
+    SCOPED_TRACE("errors: number, source, description");
+    Ref<automation::Object> book = Get(app, "ActiveWorkbook");
+    struct Case {
+      const char* what;
+      std::function<void()> call;
+      int32_t number;
+      const char* description;
+    };
+    const Case cases[] = {
+        {"a wrong name",
+         [&] { Get(Get(book, "Worksheets", {{"", "facture"}}), "Range",
+                   {{"", "pas une adresse"}}); },
+         1004, "Method 'Range' of object '_Worksheet' failed"},
+        {"a wrong sheet", [&] { Get(book, "Worksheets", {{"", "absente"}}); },
+         9, "Subscript out of range"},
+        {"a locked cell",
+         [&] {
+           Call(Get(Get(book, "Worksheets", {{"", "réponses"}}), "Range",
+                    {{"", "A1"}}),
+                "Value", CallKind::kPut, {{"", "x"}});
+         },
+         1004, "Unable to set the Value property of the Range class"},
+        {"a member the object lacks", [&] { Call(book, "NoSuchMember"); },
+         438, "Object doesn't support this property or method"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      try {
+        c.call();
+        ADD_FAILURE() << "no error";
+      } catch (const automation::Error& e) {
+        EXPECT_EQ(e.number(), c.number);
+        EXPECT_EQ(e.source(), kExcelSource);
+        EXPECT_EQ(e.description(), c.description);
+      }
+    }
+  }
+
+  {
+    SCOPED_TRACE("quit: the running entry revoked, the objects disconnected");
+    Ref<automation::Object> book = Get(app, "ActiveWorkbook");
+    Call(book, "Close", CallKind::kMethod, {{"SaveChanges", false}});
+    Call(app, "Quit", CallKind::kMethod);
+    EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE);
+    try {
+      Call(app, "Name");
+      ADD_FAILURE() << "a quit application answered";
+    } catch (const automation::Error& e) {
+      // The object is disconnected: Windows says so (RPC_E_DISCONNECTED),
+      // Wine's run time no longer knows the interface (RPC_S_UNKNOWN_IF).
+      EXPECT_TRUE(e.number() == RPC_E_DISCONNECTED ||
+                  e.number() == HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF))
+          << e.number() << " " << e.description();
+    }
+  }
+  app.Reset();
+  EXPECT_TRUE(NoServerWithin(std::chrono::seconds(10)));
+
+  {
+    SCOPED_TRACE("the last reference gone ends an application not quit");
+    IDispatch* other = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER,
+                               IID_IDispatch, reinterpret_cast<void**>(&other)),
+              S_OK);
+    EXPECT_EQ(ServerProcesses().size(), 1u);
+    other->Release();
+    EXPECT_TRUE(NoServerWithin(std::chrono::seconds(10)));
+  }
+
+  ASSERT_EQ(RunServer("/UnregServer"), 0);
+  EXPECT_EQ(CLSIDFromProgID(L"Excel.Application", &clsid), CO_E_CLASSSTRING);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace desktop_server

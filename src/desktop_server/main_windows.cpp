@@ -1,0 +1,281 @@
+// k57260-desktop.exe: the simulated spreadsheet and word processor as local
+// automation servers, as the real applications are reached.
+//   k57260-desktop /RegServer     registers both classes on this machine
+//   k57260-desktop /UnregServer   removes them
+//   k57260-desktop /Excel -Embedding
+//                                 started by COM: serves one application of
+//                                 the class its switch names (/Excel, /Word)
+//   k57260-desktop /Excel         started by hand: the application runs
+//                                 visible, in the running-object table, until
+//                                 it quits
+// Exit status: 0 done, 1 failed, 2 registration refused (an identifier belongs
+// to another server), 3 a command line it does not know.
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "automation/trap.h"
+#include "com_client/text_windows.h"
+#include "desktop_server/application_host.h"
+#include "desktop_server/object_dispatch_windows.h"
+#include "desktop_server/registration_windows.h"
+
+namespace {
+
+using desktop_server::ServedClass;
+
+// A server that COM started but nobody asks for anything does not stay.
+constexpr UINT kIdleMilliseconds = 60000;
+// How long a quit application's process stays, its objects disconnected,
+// before it ends: what its clients see in that time is RPC_E_DISCONNECTED,
+// afterwards the system's RPC_S_SERVER_UNAVAILABLE.
+constexpr UINT kEndingMilliseconds = 2000;
+constexpr UINT kDisconnect = WM_APP + 1;
+
+bool SwitchIs(const std::wstring& arg, const wchar_t* name) {
+  if (arg.size() < 2 || (arg[0] != L'/' && arg[0] != L'-')) return false;
+  return CompareStringOrdinal(arg.c_str() + 1, -1, name, -1, TRUE) ==
+         CSTR_EQUAL;
+}
+
+std::wstring ExePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(),
+                                       static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+void Say(const std::string& text) {
+  std::fprintf(stderr, "k57260-desktop: %s\n", text.c_str());
+}
+
+// Classes below the machine's Software\Classes, the view COM reads.
+HKEY OpenClasses() {
+  HKEY root = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &root, nullptr) != ERROR_SUCCESS)
+    return nullptr;
+  return root;
+}
+
+int RegisterServer(bool unregister) {
+  HKEY root = OpenClasses();
+  if (!root) {
+    Say("the registry's classes cannot be written");
+    return 1;
+  }
+  const auto& classes = desktop_server::ServedClasses();
+  int status = 0;
+  if (unregister) {
+    if (FAILED(desktop_server::Unregister(root, classes))) status = 1;
+  } else {
+    const desktop_server::RegistrationResult r =
+        desktop_server::Register(root, classes, ExePath());
+    if (!r.foreign_prog_id.empty()) {
+      Say("not registered: \"" + com::ToUtf8(r.foreign_prog_id) +
+          "\" belongs to another server");
+      status = 2;
+    } else if (FAILED(r.hr)) {
+      status = 1;
+    }
+  }
+  RegCloseKey(root);
+  if (status == 1) Say(unregister ? "unregistration failed" : "registration failed");
+  return status;
+}
+
+// One application of one class, served to COM clients and shown in the
+// running-object table while it runs.
+class Server {
+ public:
+  Server(const ServedClass& served, desktop_server::Application application)
+      : host_(application) {
+    CLSIDFromString(served.clsid.c_str(), &clsid_);
+    desktop_server::InstallExporter(host_.source());
+    desktop_server::SetAfterCall([this] { CheckEnd(); });
+    desktop_server::SetOnLastRelease([this] { CheckEnd(); });
+  }
+
+  // Creates the application and enters it in the running-object table; the
+  // application's IDispatch, AddRef'ed.
+  IDispatch* Start() {
+    app_ = host_.Start();
+    IDispatch* dispatch = desktop_server::Export(app_, host_.source());
+    // Weak, as a real application registers itself: the table alone does not
+    // keep it running.
+    RegisterActiveObject(dispatch, clsid_, ACTIVEOBJECT_WEAK, &rot_cookie_);
+    return dispatch;
+  }
+
+  // Serves the class to COM until the application ends.
+  int RunEmbedded() {
+    static Factory factory;
+    factory.server = this;
+    if (FAILED(CoRegisterClassObject(clsid_, &factory, CLSCTX_LOCAL_SERVER,
+                                     REGCLS_SINGLEUSE, &class_cookie_))) {
+      return 1;
+    }
+    SetTimer(nullptr, 0, kIdleMilliseconds, nullptr);
+    return Loop();
+  }
+
+  // Started by hand: the application shows and runs until it quits.
+  int RunStandalone() {
+    IDispatch* app = Start();
+    automation::Argument visible{"", automation::Variant(true)};
+    app_->Invoke("Visible", automation::CallKind::kPut,
+                 std::span<const automation::Argument>(&visible, 1));
+    app->Release();
+    return Loop();
+  }
+
+ private:
+  struct Factory final : public IClassFactory {
+    Server* server = nullptr;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+      if (!out) return E_POINTER;
+      *out = nullptr;
+      if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
+      *out = static_cast<IClassFactory*>(this);
+      return S_OK;
+    }
+    // The class object lives as long as the process.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid,
+                                             void** out) override {
+      if (!out) return E_POINTER;
+      *out = nullptr;
+      if (outer) return CLASS_E_NOAGGREGATION;
+      // One application a process, as the real ones: the next client's
+      // CoCreateInstance starts another process.
+      if (server->app_) return CO_E_SERVER_STOPPING;
+      try {
+        IDispatch* app = automation::AtBoundary([&] { return server->Start(); });
+        const HRESULT hr = app->QueryInterface(iid, out);
+        app->Release();
+        return hr;
+      } catch (...) {
+        // The application failed to start (its options, the profile folder).
+        return CO_E_SERVER_EXEC_FAILURE;
+      }
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
+      server->locks_ += lock ? 1 : -1;
+      if (!lock) server->CheckEnd();
+      return S_OK;
+    }
+  };
+
+  int Loop() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (message.message == WM_TIMER && !message.hwnd && !app_ && locks_ == 0)
+        break;
+      if (message.message == kDisconnect && !message.hwnd) {
+        desktop_server::DisconnectAll();
+        SetTimer(nullptr, 0, kEndingMilliseconds, nullptr);
+        continue;
+      }
+      if (message.message == WM_TIMER && !message.hwnd && ending_) break;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Stop();
+    return 0;
+  }
+
+  // The application ends when it quits (it leaves the desktop's running
+  // objects) or when its last client lets it go. It leaves the running-object
+  // table at once, so that a client asking right after Quit finds none.
+  void CheckEnd() {
+    if (!app_ || ending_) return;
+    const bool quit = !host_.Running();
+    if (!quit && (desktop_server::LiveObjects() > 0 || locks_ > 0)) return;
+    ending_ = true;
+    Withdraw();
+    if (!quit) {
+      PostQuitMessage(0);
+      return;
+    }
+    // After the reply to Quit has left: a client still holding an object of
+    // the quit application is told it is disconnected (RPC_E_DISCONNECTED),
+    // for as long as the process takes to end.
+    PostThreadMessageW(GetCurrentThreadId(), kDisconnect, 0, 0);
+  }
+
+  void Withdraw() {
+    if (rot_cookie_) RevokeActiveObject(rot_cookie_, nullptr);
+    rot_cookie_ = 0;
+    if (class_cookie_) CoRevokeClassObject(class_cookie_);
+    class_cookie_ = 0;
+  }
+
+  void Stop() {
+    Withdraw();
+    desktop_server::DisconnectAll();
+  }
+
+  desktop_server::ApplicationHost host_;
+  CLSID clsid_{};
+  automation::Ref<automation::Object> app_;
+  DWORD rot_cookie_ = 0;
+  DWORD class_cookie_ = 0;
+  long locks_ = 0;
+  bool ending_ = false;
+};
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  std::vector<std::wstring> args(argv + 1, argv + argc);
+  LocalFree(argv);
+
+  bool embedding = false;
+  const ServedClass* served = nullptr;
+  const auto& classes = desktop_server::ServedClasses();
+  for (const std::wstring& arg : args) {
+    if (SwitchIs(arg, L"RegServer")) return RegisterServer(false);
+    if (SwitchIs(arg, L"UnregServer")) return RegisterServer(true);
+    if (SwitchIs(arg, L"Embedding") || SwitchIs(arg, L"Automation")) {
+      embedding = true;
+      continue;
+    }
+    served = nullptr;
+    for (const ServedClass& c : classes)
+      if (SwitchIs(arg, c.switch_name.c_str() + 1)) served = &c;
+    if (!served) {
+      Say("unknown argument \"" + com::ToUtf8(arg) + "\"");
+      return 3;
+    }
+  }
+  if (!served) {
+    Say("usage: k57260-desktop /RegServer | /UnregServer | /Excel | /Word [-Embedding]");
+    return 3;
+  }
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+  int status = 1;
+  try {
+    Server server(*served, served == &classes[0]
+                               ? desktop_server::Application::kSpreadsheet
+                               : desktop_server::Application::kWordProcessor);
+    status = embedding ? server.RunEmbedded() : server.RunStandalone();
+  } catch (const std::exception& e) {
+    Say(e.what());
+  }
+  CoUninitialize();
+  return status;
+}

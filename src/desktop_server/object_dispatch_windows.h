@@ -1,0 +1,48 @@
+// The simulated applications' objects as COM objects of this process: each
+// object reached by a client gets one IDispatch that answers every member by
+// its object-model name (letter case ignored), with positional, named and
+// by-reference arguments, default members (DISPID_VALUE) and enumeration
+// (DISPID_NEWENUM over Count and Item). An automation error leaves as
+// DISP_E_EXCEPTION with its EXCEPINFO, under the source of the application
+// that raised it. Single-threaded: every call arrives on the server's
+// apartment thread.
+#ifndef K57260_DESKTOP_SERVER_OBJECT_DISPATCH_WINDOWS_H_
+#define K57260_DESKTOP_SERVER_OBJECT_DISPATCH_WINDOWS_H_
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <functional>
+#include <string>
+
+#include "automation/object.h"
+
+namespace desktop_server {
+
+// The IDispatch (AddRef'ed) of `object`, which belongs to the application
+// whose errors carry `source`; the same COM object while one lives. Nullptr
+// for Nothing.
+IDispatch* Export(const automation::Ref<automation::Object>& object,
+                  const std::string& source);
+
+// Lets objects cross inside VARIANTs (com_client/variant_windows.h): results
+// are exported under `source`, and an IDispatch of this process given back as
+// an argument is the object again. Called once, before the first object.
+void InstallExporter(const std::string& source);
+
+// How many exported COM objects are alive.
+long LiveObjects();
+
+// Called after every call into an exported object has returned, and when the
+// last exported object is released: the server watches for the
+// application's end there.
+void SetAfterCall(std::function<void()> after_call);
+void SetOnLastRelease(std::function<void()> on_last_release);
+
+// Disconnects every exported object from its clients, whose calls then fail
+// with RPC_E_DISCONNECTED.
+void DisconnectAll();
+
+}  // namespace desktop_server
+
+#endif  // K57260_DESKTOP_SERVER_OBJECT_DISPATCH_WINDOWS_H_
