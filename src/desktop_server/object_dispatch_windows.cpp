@@ -135,17 +135,34 @@ Error AsApplicationError(const Error& e, const std::string& source) {
   return e;
 }
 
-// An enumerator over a snapshot of a collection's items, as For Each takes
-// them: the items when the enumeration began.
-class ItemEnumerator final : public IEnumVARIANT {
+// The reference count of this server's COM objects, which are counted among
+// the live objects while they exist; the last Release deletes the object.
+template <class Self, class Interface>
+class Counted : public Interface {
  public:
-  ItemEnumerator(std::vector<Variant> items, std::string source)
-      : items_(std::move(items)), source_(std::move(source)) {
-    ++live_objects;
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete static_cast<Self*>(this);
+    return left;
   }
-  ~ItemEnumerator() {
+
+ protected:
+  Counted() { ++live_objects; }
+  ~Counted() {
     if (--live_objects == 0 && last_release_hook) last_release_hook();
   }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+// An enumerator over a snapshot of a collection's items, as For Each takes
+// them: the items when the enumeration began.
+class ItemEnumerator final : public Counted<ItemEnumerator, IEnumVARIANT> {
+ public:
+  ItemEnumerator(std::vector<Variant> items, std::string source)
+      : items_(std::move(items)), source_(std::move(source)) {}
 
   // Implementations of the IUnknown interface.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -155,12 +172,6 @@ class ItemEnumerator final : public IEnumVARIANT {
     *out = static_cast<IEnumVARIANT*>(this);
     AddRef();
     return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   // Implementations of the IEnumVARIANT interface.
@@ -211,7 +222,6 @@ class ItemEnumerator final : public IEnumVARIANT {
   std::vector<Variant> items_;
   std::string source_;
   size_t position_ = 0;
-  std::atomic<ULONG> references_{1};
 };
 
 class ObjectDispatch;
@@ -224,17 +234,13 @@ const void* IdentityOf(const automation::Ref<automation::Object>& object) {
   return dynamic_cast<const void*>(object.shared().get());
 }
 
-class ObjectDispatch final : public IDispatch {
+class ObjectDispatch final : public Counted<ObjectDispatch, IDispatch> {
  public:
   ObjectDispatch(automation::Ref<automation::Object> object, std::string source)
       : object_(std::move(object)), source_(std::move(source)) {
     exported().emplace(IdentityOf(object_), this);
-    ++live_objects;
   }
-  ~ObjectDispatch() {
-    exported().erase(IdentityOf(object_));
-    if (--live_objects == 0 && last_release_hook) last_release_hook();
-  }
+  ~ObjectDispatch() { exported().erase(IdentityOf(object_)); }
 
   const automation::Ref<automation::Object>& object() const { return object_; }
 
@@ -253,12 +259,6 @@ class ObjectDispatch final : public IDispatch {
     }
     AddRef();
     return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   // Implementations of the IDispatch interface.
@@ -384,7 +384,6 @@ class ObjectDispatch final : public IDispatch {
 
   automation::Ref<automation::Object> object_;
   std::string source_;
-  std::atomic<ULONG> references_{1};
 };
 
 IDispatch* ExportObject(const automation::Ref<automation::Object>& object) {
