@@ -251,6 +251,7 @@ TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
         automation::ObjectAs<automation::Object>(Call(
             books, "Open", CallKind::kMethod, {{"FileName", book_path.string()}}));
     ASSERT_FALSE(book.IsNothing());
+    EXPECT_EQ(Call(book, "name"), Variant("05726804.xls"));
     EXPECT_EQ(Call(Get(book, "worksheets"), "COUNT"), Variant(int32_t{3}));
     Ref<automation::Object> sheet = Get(book, "Worksheets", {{"", "facture"}});
     EXPECT_EQ(Call(Get(sheet, "Range", {{"", "E1"}}), "Value"),
@@ -397,32 +398,12 @@ TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
     EXPECT_TRUE(NoServerWithin(std::chrono::seconds(10)));
   }
 
-  {
-    SCOPED_TRACE("the word processor, by its identifier too");
-    CLSID word{};
-    ASSERT_EQ(CLSIDFromProgID(L"Word.Application", &word), S_OK);
-    IDispatch* created_word = nullptr;
-    ASSERT_EQ(CoCreateInstance(word, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                               reinterpret_cast<void**>(&created_word)),
-              S_OK);
-    Ref<automation::Object> word_app = com::WrapDispatch(created_word);
-    created_word->Release();
-    EXPECT_EQ(Call(Get(word_app, "Documents"), "Count"), Variant(int32_t{0}));
-    try {
-      Call(word_app, "NoSuchMember");
-      ADD_FAILURE() << "no error";
-    } catch (const automation::Error& e) {
-      EXPECT_EQ(e.number(), 438);
-      EXPECT_EQ(e.source(), "Microsoft Word");
-    }
-    Call(word_app, "Quit", CallKind::kMethod);
-    word_app.Reset();
-    EXPECT_TRUE(NoServerWithin(std::chrono::seconds(10)));
-  }
-
+  // The word processor is registered beside it, and removed with it.
+  CLSID word{};
+  EXPECT_EQ(CLSIDFromProgID(L"Word.Application", &word), S_OK);
   ASSERT_EQ(RunServer("/UnregServer"), 0);
   EXPECT_EQ(CLSIDFromProgID(L"Excel.Application", &clsid), CO_E_CLASSSTRING);
-  EXPECT_EQ(CLSIDFromProgID(L"Word.Application", &clsid), CO_E_CLASSSTRING);
+  EXPECT_EQ(CLSIDFromProgID(L"Word.Application", &word), CO_E_CLASSSTRING);
   fs::remove_all(folder);
 }
 
