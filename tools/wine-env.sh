@@ -53,6 +53,11 @@ wine_env_start() {
   # No window manager runs on this display: told that windows are managed, Wine would wait some
   # 2 seconds for each captioned window it hides or destroys to be withdrawn.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+  # COM's local servers are started through the RPC service, which a fresh prefix does not run.
+  wine net start rpcss </dev/null >/dev/null 2>&1
+  # A user's class keys exist on Windows before anything registers there.
+  wine reg add 'HKCU\Software\Classes\CLSID' /f </dev/null >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Classes\TypeLib' /f </dev/null >/dev/null 2>&1
 }
 
 wine_env_stop() {

@@ -27,6 +27,7 @@
 #include "sim/excel/workbook.h"
 #include "sim/excel/worksheet.h"
 #include "sim/files/file_system.h"
+#include "sim/files/path.h"
 #include "sim/files/temp_folder.h"
 #include "sim/windows/user_interface.h"
 #include "sim/windows/window_manager.h"
@@ -453,7 +454,7 @@ TEST_F(ModuleTest,
     // The host's templates folder never reaches the question.
     EXPECT_EQ(q.prepared_modele, TemplatesFolder());
     EXPECT_EQ(module.state().msPathModele, TemplatesFolder());
-    EXPECT_TRUE(std::filesystem::is_directory(TemplatesFolder()));
+    EXPECT_TRUE(std::filesystem::is_directory(sim::files::PathOf(TemplatesFolder())));
     module.Fermer();
   }
 }

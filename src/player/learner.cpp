@@ -7,6 +7,7 @@
 
 #include "automation/error.h"
 #include "sim/excel/workbook.h"
+#include "sim/files/path.h"
 #include "sim/macros/interpreter.h"
 #include "sim/macros/parser.h"
 #include "sim/macros/recorded_text.h"
@@ -40,12 +41,13 @@ class ApplicationFolder : public macros::MacroHost {
     return folder;
   }
   void ChDir(const std::string& path) override {
-    fs::path folder = path;
-    if (folder.is_relative()) folder = app_.CurrentFolder() + path;
+    fs::path folder = sim::files::PathOf(path);
+    if (folder.is_relative())
+      folder = sim::files::PathOf(app_.CurrentFolder() + path);
     std::error_code error;
     if (path.empty() || !fs::is_directory(folder, error))
       throw automation::Error::PathNotFound();
-    app_.SetCurrentFolder(folder.lexically_normal().string());
+    app_.SetCurrentFolder(sim::files::TextOf(folder.lexically_normal()));
   }
   void ChDrive(const std::string& drive) override { CheckDrive(drive); }
 

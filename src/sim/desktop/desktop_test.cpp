@@ -1,5 +1,6 @@
 #include "sim/desktop/binary_folder.h"
 #include "sim/desktop/desktop.h"
+#include "sim/files/file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(DesktopTest, Platform_ComponentFolder_FolderOfTheRunningBinary) {
   // The build lays the macro workbook beside the test program.
   EXPECT_TRUE(fs::exists(platform.component_folder + "X57260.xls"));
   EXPECT_EQ(&platform.files, &desktop.files());
-  EXPECT_EQ(platform.files.Separator(), '/');
+  EXPECT_EQ(platform.files.Separator(), files::kSeparator);
 }
 
 TEST(DesktopTest, Platform_ClassNames_WordRegisteredUnknownFails) {

@@ -32,7 +32,7 @@ class SmallShell : public Shell {
     return folder.path() + "Templates" + files::kSeparator;
   }
   std::string DefaultFolder() override { return folder.path(); }
-  char Separator() override { return '/'; }
+  char Separator() override { return files::kSeparator; }
   void Revoke(const automation::Object&) override {}
 
   files::TempFolder folder;
