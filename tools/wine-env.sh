@@ -54,7 +54,10 @@ wine_env_start() {
   # 2 seconds for each captioned window it hides or destroys to be withdrawn.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
   # COM's local servers are started through the RPC service, which a fresh prefix does not run.
-  wine net start rpcss </dev/null >/dev/null 2>&1
+  # Asked once, not waited for: in a fresh prefix it often answers "Service request timeout" or
+  # "Service database locked" while it starts, and the tests that need it are left out of the
+  # Windows pass until it can be relied on (docs/platform.md).
+  wine net start rpcss </dev/null >/dev/null 2>&1 || true
   # A user's class keys exist on Windows before anything registers there.
   wine reg add 'HKCU\Software\Classes\CLSID' /f </dev/null >/dev/null 2>&1
   wine reg add 'HKCU\Software\Classes\TypeLib' /f </dev/null >/dev/null 2>&1
