@@ -47,7 +47,7 @@ class AcquisitionTest : public testing::DesktopTest {
   // A top-level window with the given look, owned by `owner`.
   Hwnd Window(Hwnd owner, const std::string& title, bool visible,
               bool modal_frame) {
-    sim::WindowSpec window_spec;
+    sim::NewWindow window_spec;
     window_spec.class_name = "#32770";
     window_spec.title = title;
     window_spec.owner = owner;
@@ -113,7 +113,7 @@ TEST_F(AcquisitionTest, GetApplication_HiddenMainWindow_StartsAnotherInstance) {
 
 TEST_F(AcquisitionTest,
        GetApplication_NoRunningObjectBehindVisibleWindow_CreatesNewInstance) {
-  sim::WindowSpec window_spec;
+  sim::NewWindow window_spec;
   window_spec.class_name = "XLMAIN";
   window_spec.title = "Microsoft Excel";
   window_spec.visible = true;

@@ -50,7 +50,7 @@ class ClosingTest : public testing::DesktopTest {
   }
   Hwnd Child(Hwnd parent, const std::string& title,
              sim::WindowBehaviour behaviour = {}) {
-    sim::WindowSpec window_spec;
+    sim::NewWindow window_spec;
     window_spec.class_name = "Static";
     window_spec.title = title;
     window_spec.parent = parent;
@@ -59,7 +59,7 @@ class ClosingTest : public testing::DesktopTest {
     return desktop_.CreateWindow(std::move(window_spec));
   }
   Hwnd TopLevel(const std::string& title) {
-    sim::WindowSpec window_spec;
+    sim::NewWindow window_spec;
     window_spec.class_name = "Static";
     window_spec.title = title;
     window_spec.visible = true;

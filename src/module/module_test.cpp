@@ -567,7 +567,7 @@ TEST(ModuleDrawingLockTest, InitQuestion_LockOfAnotherWindow_LeftInPlace) {
     SCOPED_TRACE(c.what);
     Session s;
     c.before(s);
-    sim::WindowSpec notepad;
+    sim::NewWindow notepad;
     notepad.class_name = "Notepad";
     notepad.title = "Bloc-notes";
     notepad.visible = true;

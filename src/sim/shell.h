@@ -31,7 +31,7 @@ struct WindowBehaviour {
   std::function<void()> on_destroyed;
 };
 
-struct WindowSpec {
+struct NewWindow {
   std::string class_name;
   std::string title;
   win32::Hwnd owner = 0;   // an owned top-level window (dialogs, message boxes)
@@ -47,7 +47,7 @@ class Shell {
   virtual ~Shell() = default;
 
   // A new window, at the top of the Z-order among its siblings.
-  virtual win32::Hwnd CreateWindow(WindowSpec window_spec) = 0;
+  virtual win32::Hwnd CreateWindow(NewWindow window_spec) = 0;
   // Destroys the window with its children and the windows it owns; no close
   // request.
   virtual void DestroyWindow(win32::Hwnd window) = 0;

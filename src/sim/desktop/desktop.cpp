@@ -49,7 +49,7 @@ win32::Platform Desktop::platform() {
 
 // Implementations of the Shell interface.
 
-win32::Hwnd Desktop::CreateWindow(WindowSpec window_spec) {
+win32::Hwnd Desktop::CreateWindow(NewWindow window_spec) {
   return windows_.Create(std::move(window_spec));
 }
 

@@ -156,7 +156,7 @@ std::shared_ptr<SimApplication> SimApplication::Start(
 
 void SimApplication::CreateMainWindow() {
   std::weak_ptr<SimApplication> self = weak_from_this();
-  WindowSpec window_spec;
+  NewWindow window_spec;
   window_spec.class_name = "XLMAIN";
   window_spec.title = "Microsoft Excel";
   window_spec.behaviour.on_close = [self] {

@@ -23,12 +23,12 @@ namespace sim::excel::testing {
 class FakeShell : public Shell {
  public:
   struct Window {
-    WindowSpec window_spec;
+    NewWindow window_spec;
     bool visible = false;
     std::string title;
   };
 
-  win32::Hwnd CreateWindow(WindowSpec window_spec) override {
+  win32::Hwnd CreateWindow(NewWindow window_spec) override {
     win32::Hwnd h = next_++;
     Window w{std::move(window_spec), false, ""};
     w.visible = w.window_spec.visible;

@@ -22,7 +22,7 @@ using automation::Variant;
 // The few things of a desktop one spreadsheet instance needs.
 class SmallShell : public Shell {
  public:
-  win32::Hwnd CreateWindow(WindowSpec) override { return next_++; }
+  win32::Hwnd CreateWindow(NewWindow) override { return next_++; }
   void DestroyWindow(win32::Hwnd) override {}
   void SetWindowVisible(win32::Hwnd, bool) override {}
   void SetWindowTitle(win32::Hwnd, const std::string&) override {}

@@ -14,7 +14,7 @@ constexpr int32_t kDialogStyle =
 
 Hwnd AddChild(WindowManager& windows, Hwnd parent, std::string class_name,
               std::string title) {
-  WindowSpec window_spec;
+  NewWindow window_spec;
   window_spec.class_name = std::move(class_name);
   window_spec.title = std::move(title);
   window_spec.parent = parent;
@@ -33,7 +33,7 @@ void CloseOnEscape(WindowManager& windows, Hwnd window) {
 }
 
 Hwnd OpenBox(WindowManager& windows, Hwnd owner, const std::string& title) {
-  WindowSpec window_spec;
+  NewWindow window_spec;
   window_spec.class_name = kDialogClass;
   window_spec.title = title;
   window_spec.owner = owner;
@@ -71,7 +71,7 @@ Hwnd OpenMessageBox(WindowManager& windows, Hwnd owner,
 
 Hwnd OpenWindow(WindowManager& windows, Hwnd owner, const std::string& title,
                 bool visible) {
-  WindowSpec window_spec;
+  NewWindow window_spec;
   window_spec.class_name = "Static";
   window_spec.title = title;
   window_spec.owner = owner;
@@ -83,7 +83,7 @@ Hwnd OpenWindow(WindowManager& windows, Hwnd owner, const std::string& title,
 
 Hwnd ShowAssistantBalloon(WindowManager& windows, Hwnd owner,
                           const std::string& text, int depth) {
-  WindowSpec window_spec;
+  NewWindow window_spec;
   window_spec.class_name = kBalloonClass;
   window_spec.owner = owner;
   window_spec.visible = true;

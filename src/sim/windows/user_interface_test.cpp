@@ -15,7 +15,7 @@ using win32::Hwnd;
 class UserInterfaceTest : public ::testing::Test {
  protected:
   UserInterfaceTest() {
-    WindowSpec window_spec;
+    NewWindow window_spec;
     window_spec.class_name = "XLMAIN";
     window_spec.title = "Microsoft Excel";
     window_spec.visible = true;

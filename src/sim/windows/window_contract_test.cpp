@@ -17,17 +17,17 @@ class SimulatedDesk {
   static std::string ClassName() { return "K57260Fenêtre"; }
 
   Hwnd Create(const win32::testing::DeskWindow& w) {
-    WindowSpec spec;
-    spec.class_name = ClassName();
-    spec.title = w.title;
-    spec.owner = w.owner;
-    spec.parent = w.parent;
-    spec.visible = w.visible;
-    spec.style = w.parent != 0  ? win32::WS_CHILD
+    NewWindow new_window;
+    new_window.class_name = ClassName();
+    new_window.title = w.title;
+    new_window.owner = w.owner;
+    new_window.parent = w.parent;
+    new_window.visible = w.visible;
+    new_window.style = w.parent != 0  ? win32::WS_CHILD
                  : w.owner != 0 ? win32::WS_POPUP | win32::WS_CAPTION
                                 : win32::WS_CAPTION | win32::WS_SYSMENU;
-    spec.ex_style = w.ex_style;
-    const Hwnd h = wm_.Create(std::move(spec));
+    new_window.ex_style = w.ex_style;
+    const Hwnd h = wm_.Create(std::move(new_window));
     WindowBehaviour behaviour;
     behaviour.on_close = [refuses = w.refuses_close] { return !refuses; };
     behaviour.on_destroyed = [this, h] { destroyed_.push_back(h); };

@@ -79,7 +79,7 @@ void WindowManager::ClearEvents() {
   event_count_ = 0;
 }
 
-Hwnd WindowManager::Create(WindowSpec window_spec) {
+Hwnd WindowManager::Create(NewWindow window_spec) {
   if (window_spec.owner != 0 && window_spec.parent != 0) {
     throw automation::InternalError(
         "a window is either owned or a child, not both");

@@ -21,7 +21,7 @@ class WindowManagerTest : public ::testing::Test {
   Hwnd Make(const std::string& class_name, const std::string& title,
             Hwnd owner = 0, Hwnd parent = 0, bool visible = true,
             int32_t ex_style = 0) {
-    WindowSpec window_spec;
+    NewWindow window_spec;
     window_spec.class_name = class_name;
     window_spec.title = title;
     window_spec.owner = owner;
@@ -329,7 +329,7 @@ TEST_F(WindowManagerTest,
        SendMessageA_CloseRequest_DestroysOwnedAndChildrenDepthFirst) {
   std::vector<std::string> destroyed;
   auto make = [&](const std::string& title, Hwnd owner, Hwnd parent) {
-    WindowSpec window_spec;
+    NewWindow window_spec;
     window_spec.class_name = "Static";
     window_spec.title = title;
     window_spec.owner = owner;
@@ -362,7 +362,7 @@ TEST_F(WindowManagerTest,
 TEST_F(WindowManagerTest,
        SendMessageA_WindowRefusingClose_SurvivesAndIsAskedAgain) {
   int asked = 0;
-  WindowSpec window_spec;
+  NewWindow window_spec;
   window_spec.class_name = "#32770";
   window_spec.title = "Save changes?";
   window_spec.behaviour.on_close = [&asked] {
@@ -494,7 +494,7 @@ TEST_F(WindowManagerTest, ShowWindow_Commands_VisibilityPlacementAndBehaviour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<int32_t> seen;
-    WindowSpec window_spec;
+    NewWindow window_spec;
     window_spec.class_name = "XLMAIN";
     window_spec.visible = true;
     window_spec.behaviour.on_show = [&seen](int32_t command) {
@@ -514,7 +514,7 @@ TEST_F(WindowManagerTest, ShowWindow_Commands_VisibilityPlacementAndBehaviour) {
 
 TEST_F(WindowManagerTest, ShowWindow_UnknownCommandOrNoWindow_NothingChanges) {
   bool told = false;
-  WindowSpec window_spec;
+  NewWindow window_spec;
   window_spec.class_name = "XLMAIN";
   window_spec.visible = true;
   window_spec.behaviour.on_show = [&told](int32_t) { told = true; };
@@ -531,7 +531,7 @@ TEST_F(WindowManagerTest, SendKeys_ForegroundWindow_ReceivesKeysOthersDoNot) {
   std::vector<std::string> main_keys;
   std::vector<std::string> other_keys;
   auto make = [&](std::vector<std::string>& sink) {
-    WindowSpec window_spec;
+    NewWindow window_spec;
     window_spec.class_name = "XLMAIN";
     window_spec.behaviour.on_keys = [&sink](const std::string& keys) {
       sink.push_back(keys);
@@ -602,7 +602,7 @@ TEST_F(WindowManagerTest,
   const Hwnd main = Make("XLMAIN", "Microsoft Excel");
   const Hwnd other = Make("Notepad", "notes");
   bool main_gone_when_told = false;
-  WindowSpec window_spec;
+  NewWindow window_spec;
   window_spec.class_name = "Static";
   window_spec.parent = main;
   window_spec.behaviour.on_destroyed = [&] {

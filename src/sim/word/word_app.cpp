@@ -423,7 +423,7 @@ Ref<WordApplication> StartWord(Shell& shell) {
   auto app = std::make_shared<ApplicationImpl>(state);
   state->application = app;
 
-  WindowSpec window_spec;
+  NewWindow window_spec;
   window_spec.class_name = std::string(kWordWindowClass);
   window_spec.title = "Microsoft Word";
   window_spec.style = win32::WS_CAPTION | win32::WS_SYSMENU;
