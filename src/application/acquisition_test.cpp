@@ -47,13 +47,13 @@ class AcquisitionTest : public testing::DesktopTest {
   // A top-level window with the given look, owned by `owner`.
   Hwnd Window(Hwnd owner, const std::string& title, bool visible,
               bool modal_frame) {
-    sim::NewWindow window_spec;
-    window_spec.class_name = "#32770";
-    window_spec.title = title;
-    window_spec.owner = owner;
-    window_spec.visible = visible;
-    window_spec.ex_style = modal_frame ? win32::WS_EX_DLGMODALFRAME : 0;
-    return desktop_.CreateWindow(std::move(window_spec));
+    sim::NewWindow new_window;
+    new_window.class_name = "#32770";
+    new_window.title = title;
+    new_window.owner = owner;
+    new_window.visible = visible;
+    new_window.ex_style = modal_frame ? win32::WS_EX_DLGMODALFRAME : 0;
+    return desktop_.CreateWindow(std::move(new_window));
   }
 };
 
@@ -113,11 +113,11 @@ TEST_F(AcquisitionTest, GetApplication_HiddenMainWindow_StartsAnotherInstance) {
 
 TEST_F(AcquisitionTest,
        GetApplication_NoRunningObjectBehindVisibleWindow_CreatesNewInstance) {
-  sim::NewWindow window_spec;
-  window_spec.class_name = "XLMAIN";
-  window_spec.title = "Microsoft Excel";
-  window_spec.visible = true;
-  desktop_.CreateWindow(std::move(window_spec));
+  sim::NewWindow new_window;
+  new_window.class_name = "XLMAIN";
+  new_window.title = "Microsoft Excel";
+  new_window.visible = true;
+  desktop_.CreateWindow(std::move(new_window));
 
   GetApplication(state_, platform_);
 

@@ -50,20 +50,20 @@ class ClosingTest : public testing::DesktopTest {
   }
   Hwnd Child(Hwnd parent, const std::string& title,
              sim::WindowBehaviour behaviour = {}) {
-    sim::NewWindow window_spec;
-    window_spec.class_name = "Static";
-    window_spec.title = title;
-    window_spec.parent = parent;
-    window_spec.visible = true;
-    window_spec.behaviour = std::move(behaviour);
-    return desktop_.CreateWindow(std::move(window_spec));
+    sim::NewWindow new_window;
+    new_window.class_name = "Static";
+    new_window.title = title;
+    new_window.parent = parent;
+    new_window.visible = true;
+    new_window.behaviour = std::move(behaviour);
+    return desktop_.CreateWindow(std::move(new_window));
   }
   Hwnd TopLevel(const std::string& title) {
-    sim::NewWindow window_spec;
-    window_spec.class_name = "Static";
-    window_spec.title = title;
-    window_spec.visible = true;
-    return desktop_.CreateWindow(std::move(window_spec));
+    sim::NewWindow new_window;
+    new_window.class_name = "Static";
+    new_window.title = title;
+    new_window.visible = true;
+    return desktop_.CreateWindow(std::move(new_window));
   }
 };
 

@@ -47,7 +47,7 @@ class Shell {
   virtual ~Shell() = default;
 
   // A new window, at the top of the Z-order among its siblings.
-  virtual win32::Hwnd CreateWindow(NewWindow window_spec) = 0;
+  virtual win32::Hwnd CreateWindow(NewWindow new_window) = 0;
   // Destroys the window with its children and the windows it owns; no close
   // request.
   virtual void DestroyWindow(win32::Hwnd window) = 0;

@@ -49,8 +49,8 @@ win32::Platform Desktop::platform() {
 
 // Implementations of the Shell interface.
 
-win32::Hwnd Desktop::CreateWindow(NewWindow window_spec) {
-  return windows_.Create(std::move(window_spec));
+win32::Hwnd Desktop::CreateWindow(NewWindow new_window) {
+  return windows_.Create(std::move(new_window));
 }
 
 void Desktop::DestroyWindow(win32::Hwnd window) { windows_.Destroy(window); }

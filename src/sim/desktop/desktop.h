@@ -52,7 +52,7 @@ class Desktop final : public Shell {
   win32::Platform platform();
 
   // Implementations of the Shell interface.
-  win32::Hwnd CreateWindow(NewWindow window_spec) override;
+  win32::Hwnd CreateWindow(NewWindow new_window) override;
   void DestroyWindow(win32::Hwnd window) override;
   void SetWindowVisible(win32::Hwnd window, bool visible) override;
   void SetWindowTitle(win32::Hwnd window, const std::string& title) override;

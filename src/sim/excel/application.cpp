@@ -156,10 +156,10 @@ std::shared_ptr<SimApplication> SimApplication::Start(
 
 void SimApplication::CreateMainWindow() {
   std::weak_ptr<SimApplication> self = weak_from_this();
-  NewWindow window_spec;
-  window_spec.class_name = "XLMAIN";
-  window_spec.title = "Microsoft Excel";
-  window_spec.behaviour.on_close = [self] {
+  NewWindow new_window;
+  new_window.class_name = "XLMAIN";
+  new_window.title = "Microsoft Excel";
+  new_window.behaviour.on_close = [self] {
     std::shared_ptr<SimApplication> app = self.lock();
     if (!app || app->main_window_ == 0) return true;
     // A hung instance does not process its messages, so it survives the
@@ -169,22 +169,22 @@ void SimApplication::CreateMainWindow() {
     app->Shutdown(true);
     return true;
   };
-  window_spec.behaviour.on_keys = [self](const std::string& keys) {
+  new_window.behaviour.on_keys = [self](const std::string& keys) {
     std::shared_ptr<SimApplication> app = self.lock();
     if (app && automation::InStr(automation::UCase(keys), "{ESC}") > 0)
       app->EndCellEdit();
   };
-  window_spec.behaviour.on_show = [self](int32_t command) {
+  new_window.behaviour.on_show = [self](int32_t command) {
     if (std::shared_ptr<SimApplication> app = self.lock()) app->OnShow(command);
   };
-  window_spec.behaviour.on_destroyed = [self] {
+  new_window.behaviour.on_destroyed = [self] {
     std::shared_ptr<SimApplication> app = self.lock();
     if (!app || app->main_window_ == 0) return;
     // Someone else destroyed the main window: the process goes with it.
     app->main_window_ = 0;
     app->Shutdown(false);
   };
-  main_window_ = shell_.CreateWindow(std::move(window_spec));
+  main_window_ = shell_.CreateWindow(std::move(new_window));
 }
 
 void SimApplication::OnShow(int32_t command) {

@@ -28,7 +28,7 @@ class ExcelApplicationTest : public ExcelTest {
 
 TEST_F(ExcelApplicationTest, Start_NewInstance_HiddenMainWindowAndNothingOpen) {
   ASSERT_NE(shell_.Find(app_->main_window()), nullptr);
-  EXPECT_EQ(Main().window_spec.class_name, "XLMAIN");
+  EXPECT_EQ(Main().new_window.class_name, "XLMAIN");
   EXPECT_EQ(Main().title, "Microsoft Excel");
   EXPECT_FALSE(Main().visible);
   EXPECT_FALSE(app_->Visible());

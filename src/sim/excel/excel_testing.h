@@ -23,23 +23,23 @@ namespace sim::excel::testing {
 class FakeShell : public Shell {
  public:
   struct Window {
-    NewWindow window_spec;
+    NewWindow new_window;
     bool visible = false;
     std::string title;
   };
 
-  win32::Hwnd CreateWindow(NewWindow window_spec) override {
+  win32::Hwnd CreateWindow(NewWindow new_window) override {
     win32::Hwnd h = next_++;
-    Window w{std::move(window_spec), false, ""};
-    w.visible = w.window_spec.visible;
-    w.title = w.window_spec.title;
+    Window w{std::move(new_window), false, ""};
+    w.visible = w.new_window.visible;
+    w.title = w.new_window.title;
     windows_.emplace(h, std::move(w));
     return h;
   }
   void DestroyWindow(win32::Hwnd window) override {
     auto it = windows_.find(window);
     if (it == windows_.end()) return;
-    WindowBehaviour behaviour = std::move(it->second.window_spec.behaviour);
+    WindowBehaviour behaviour = std::move(it->second.new_window.behaviour);
     windows_.erase(it);
     if (behaviour.on_destroyed) behaviour.on_destroyed();
   }
@@ -64,19 +64,19 @@ class FakeShell : public Shell {
 
   // What the window manager would deliver.
   void SendKeys(win32::Hwnd window, const std::string& keys) {
-    const WindowBehaviour& b = windows_.at(window).window_spec.behaviour;
+    const WindowBehaviour& b = windows_.at(window).new_window.behaviour;
     if (b.on_keys) b.on_keys(keys);
   }
   void ShowWindow(win32::Hwnd window, int32_t command) {
     Window& w = windows_.at(window);
     w.visible = command != win32::SW_HIDE;
-    if (w.window_spec.behaviour.on_show)
-      w.window_spec.behaviour.on_show(command);
+    if (w.new_window.behaviour.on_show)
+      w.new_window.behaviour.on_show(command);
   }
   // A close request: destroyed unless the window refuses. True when it was
   // destroyed.
   bool Close(win32::Hwnd window) {
-    const WindowBehaviour& b = windows_.at(window).window_spec.behaviour;
+    const WindowBehaviour& b = windows_.at(window).new_window.behaviour;
     if (b.on_close && !b.on_close()) return false;
     DestroyWindow(window);
     return true;

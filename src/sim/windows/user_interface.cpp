@@ -14,12 +14,12 @@ constexpr int32_t kDialogStyle =
 
 Hwnd AddChild(WindowManager& windows, Hwnd parent, std::string class_name,
               std::string title) {
-  NewWindow window_spec;
-  window_spec.class_name = std::move(class_name);
-  window_spec.title = std::move(title);
-  window_spec.parent = parent;
-  window_spec.visible = true;
-  return windows.Create(std::move(window_spec));
+  NewWindow new_window;
+  new_window.class_name = std::move(class_name);
+  new_window.title = std::move(title);
+  new_window.parent = parent;
+  new_window.visible = true;
+  return windows.Create(std::move(new_window));
 }
 
 // Escape cancels the box: the same close request as its close button.
@@ -33,14 +33,14 @@ void CloseOnEscape(WindowManager& windows, Hwnd window) {
 }
 
 Hwnd OpenBox(WindowManager& windows, Hwnd owner, const std::string& title) {
-  NewWindow window_spec;
-  window_spec.class_name = kDialogClass;
-  window_spec.title = title;
-  window_spec.owner = owner;
-  window_spec.visible = true;
-  window_spec.style = kDialogStyle;
-  window_spec.ex_style = win32::WS_EX_DLGMODALFRAME;
-  const Hwnd box = windows.Create(std::move(window_spec));
+  NewWindow new_window;
+  new_window.class_name = kDialogClass;
+  new_window.title = title;
+  new_window.owner = owner;
+  new_window.visible = true;
+  new_window.style = kDialogStyle;
+  new_window.ex_style = win32::WS_EX_DLGMODALFRAME;
+  const Hwnd box = windows.Create(std::move(new_window));
   CloseOnEscape(windows, box);
   windows.SetForegroundWindow(box);
   return box;
@@ -71,25 +71,25 @@ Hwnd OpenMessageBox(WindowManager& windows, Hwnd owner,
 
 Hwnd OpenWindow(WindowManager& windows, Hwnd owner, const std::string& title,
                 bool visible) {
-  NewWindow window_spec;
-  window_spec.class_name = "Static";
-  window_spec.title = title;
-  window_spec.owner = owner;
-  window_spec.visible = visible;
-  window_spec.style = win32::WS_POPUP;
-  window_spec.ex_style = win32::WS_EX_TOOLWINDOW;
-  return windows.Create(std::move(window_spec));
+  NewWindow new_window;
+  new_window.class_name = "Static";
+  new_window.title = title;
+  new_window.owner = owner;
+  new_window.visible = visible;
+  new_window.style = win32::WS_POPUP;
+  new_window.ex_style = win32::WS_EX_TOOLWINDOW;
+  return windows.Create(std::move(new_window));
 }
 
 Hwnd ShowAssistantBalloon(WindowManager& windows, Hwnd owner,
                           const std::string& text, int depth) {
-  NewWindow window_spec;
-  window_spec.class_name = kBalloonClass;
-  window_spec.owner = owner;
-  window_spec.visible = true;
-  window_spec.style = win32::WS_POPUP;
-  window_spec.ex_style = win32::WS_EX_TOOLWINDOW | win32::WS_EX_TOPMOST;
-  const Hwnd balloon = windows.Create(std::move(window_spec));
+  NewWindow new_window;
+  new_window.class_name = kBalloonClass;
+  new_window.owner = owner;
+  new_window.visible = true;
+  new_window.style = win32::WS_POPUP;
+  new_window.ex_style = win32::WS_EX_TOOLWINDOW | win32::WS_EX_TOPMOST;
+  const Hwnd balloon = windows.Create(std::move(new_window));
   CloseOnEscape(windows, balloon);
   AddChild(windows, balloon, "Static", text);
   Hwnd pane = balloon;

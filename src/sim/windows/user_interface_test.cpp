@@ -15,11 +15,11 @@ using win32::Hwnd;
 class UserInterfaceTest : public ::testing::Test {
  protected:
   UserInterfaceTest() {
-    NewWindow window_spec;
-    window_spec.class_name = "XLMAIN";
-    window_spec.title = "Microsoft Excel";
-    window_spec.visible = true;
-    main_ = wm_.Create(std::move(window_spec));
+    NewWindow new_window;
+    new_window.class_name = "XLMAIN";
+    new_window.title = "Microsoft Excel";
+    new_window.visible = true;
+    main_ = wm_.Create(std::move(new_window));
     wm_.SetForegroundWindow(main_);
   }
   std::string TitleRead(Hwnd h, int32_t* count) {

@@ -79,13 +79,13 @@ void WindowManager::ClearEvents() {
   event_count_ = 0;
 }
 
-Hwnd WindowManager::Create(NewWindow window_spec) {
-  if (window_spec.owner != 0 && window_spec.parent != 0) {
+Hwnd WindowManager::Create(NewWindow new_window) {
+  if (new_window.owner != 0 && new_window.parent != 0) {
     throw automation::InternalError(
         "a window is either owned or a child, not both");
   }
-  if ((window_spec.owner != 0 && !Exists(window_spec.owner)) ||
-      (window_spec.parent != 0 && !Exists(window_spec.parent))) {
+  if ((new_window.owner != 0 && !Exists(new_window.owner)) ||
+      (new_window.parent != 0 && !Exists(new_window.parent))) {
     throw automation::InternalError("a window's owner or parent must exist");
   }
   if (next_handle_ == 0)
@@ -93,17 +93,17 @@ Hwnd WindowManager::Create(NewWindow window_spec) {
   const Hwnd handle = next_handle_++;
 
   Window w;
-  w.class_name = std::move(window_spec.class_name);
-  w.title = std::move(window_spec.title);
+  w.class_name = std::move(new_window.class_name);
+  w.title = std::move(new_window.title);
   // A child cannot own: the window it names hands ownership to its top-level
   // window.
-  w.owner = TopLevelOf(window_spec.owner);
-  w.parent = window_spec.parent;
+  w.owner = TopLevelOf(new_window.owner);
+  w.parent = new_window.parent;
   w.visible =
-      window_spec.visible || (window_spec.style & win32::WS_VISIBLE) != 0;
-  w.style = window_spec.style & ~kStateBits;
-  w.ex_style = window_spec.ex_style;
-  w.behaviour = std::move(window_spec.behaviour);
+      new_window.visible || (new_window.style & win32::WS_VISIBLE) != 0;
+  w.style = new_window.style & ~kStateBits;
+  w.ex_style = new_window.ex_style;
+  w.behaviour = std::move(new_window.behaviour);
   // A top-level window is created at the top, so an owned one stands above its
   // owner; a child below its siblings, as Windows places it, so that children
   // stand in the order they were made (a dialog's tab order).

@@ -52,7 +52,7 @@ class WindowManager : public win32::User32, public win32::Keyboard {
   // owner and a parent, or naming a window that does not exist, is a bug of the
   // caller (InternalError). Handles are never reused during the window
   // manager's life.
-  win32::Hwnd Create(NewWindow window_spec);
+  win32::Hwnd Create(NewWindow new_window);
   // Destroys the window, the windows it owns and its children, depth first
   // (each window after everything it owns or contains), then runs their
   // on_destroyed in that order. Nothing happens for a window that does not

@@ -21,14 +21,14 @@ class WindowManagerTest : public ::testing::Test {
   Hwnd Make(const std::string& class_name, const std::string& title,
             Hwnd owner = 0, Hwnd parent = 0, bool visible = true,
             int32_t ex_style = 0) {
-    NewWindow window_spec;
-    window_spec.class_name = class_name;
-    window_spec.title = title;
-    window_spec.owner = owner;
-    window_spec.parent = parent;
-    window_spec.visible = visible;
-    window_spec.ex_style = ex_style;
-    return wm_.Create(std::move(window_spec));
+    NewWindow new_window;
+    new_window.class_name = class_name;
+    new_window.title = title;
+    new_window.owner = owner;
+    new_window.parent = parent;
+    new_window.visible = visible;
+    new_window.ex_style = ex_style;
+    return wm_.Create(std::move(new_window));
   }
   Hwnd Child(Hwnd parent, const std::string& title = "") {
     return Make("Static", title, 0, parent);
@@ -329,15 +329,15 @@ TEST_F(WindowManagerTest,
        SendMessageA_CloseRequest_DestroysOwnedAndChildrenDepthFirst) {
   std::vector<std::string> destroyed;
   auto make = [&](const std::string& title, Hwnd owner, Hwnd parent) {
-    NewWindow window_spec;
-    window_spec.class_name = "Static";
-    window_spec.title = title;
-    window_spec.owner = owner;
-    window_spec.parent = parent;
-    window_spec.behaviour.on_destroyed = [&destroyed, title] {
+    NewWindow new_window;
+    new_window.class_name = "Static";
+    new_window.title = title;
+    new_window.owner = owner;
+    new_window.parent = parent;
+    new_window.behaviour.on_destroyed = [&destroyed, title] {
       destroyed.push_back(title);
     };
-    return wm_.Create(std::move(window_spec));
+    return wm_.Create(std::move(new_window));
   };
   const Hwnd main = Make("XLMAIN", "Microsoft Excel");
   const Hwnd dialog = make("dialog", main, 0);
@@ -362,14 +362,14 @@ TEST_F(WindowManagerTest,
 TEST_F(WindowManagerTest,
        SendMessageA_WindowRefusingClose_SurvivesAndIsAskedAgain) {
   int asked = 0;
-  NewWindow window_spec;
-  window_spec.class_name = "#32770";
-  window_spec.title = "Save changes?";
-  window_spec.behaviour.on_close = [&asked] {
+  NewWindow new_window;
+  new_window.class_name = "#32770";
+  new_window.title = "Save changes?";
+  new_window.behaviour.on_close = [&asked] {
     ++asked;
     return false;
   };
-  const Hwnd stubborn = wm_.Create(std::move(window_spec));
+  const Hwnd stubborn = wm_.Create(std::move(new_window));
   const Hwnd child = Child(stubborn);
 
   wm_.SendMessageA(stubborn, win32::WM_CLOSE, 0, 0);
@@ -494,13 +494,13 @@ TEST_F(WindowManagerTest, ShowWindow_Commands_VisibilityPlacementAndBehaviour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<int32_t> seen;
-    NewWindow window_spec;
-    window_spec.class_name = "XLMAIN";
-    window_spec.visible = true;
-    window_spec.behaviour.on_show = [&seen](int32_t command) {
+    NewWindow new_window;
+    new_window.class_name = "XLMAIN";
+    new_window.visible = true;
+    new_window.behaviour.on_show = [&seen](int32_t command) {
       seen.push_back(command);
     };
-    const Hwnd h = wm_.Create(std::move(window_spec));
+    const Hwnd h = wm_.Create(std::move(new_window));
     for (int32_t command : c.before) wm_.ShowWindow(h, command);
     seen.clear();
 
@@ -514,11 +514,11 @@ TEST_F(WindowManagerTest, ShowWindow_Commands_VisibilityPlacementAndBehaviour) {
 
 TEST_F(WindowManagerTest, ShowWindow_UnknownCommandOrNoWindow_NothingChanges) {
   bool told = false;
-  NewWindow window_spec;
-  window_spec.class_name = "XLMAIN";
-  window_spec.visible = true;
-  window_spec.behaviour.on_show = [&told](int32_t) { told = true; };
-  const Hwnd h = wm_.Create(std::move(window_spec));
+  NewWindow new_window;
+  new_window.class_name = "XLMAIN";
+  new_window.visible = true;
+  new_window.behaviour.on_show = [&told](int32_t) { told = true; };
+  const Hwnd h = wm_.Create(std::move(new_window));
 
   EXPECT_EQ(wm_.ShowWindow(h, 42), 0);
   EXPECT_EQ(wm_.ShowWindow(0x7fffffff, win32::SW_HIDE), 0);
@@ -531,12 +531,12 @@ TEST_F(WindowManagerTest, SendKeys_ForegroundWindow_ReceivesKeysOthersDoNot) {
   std::vector<std::string> main_keys;
   std::vector<std::string> other_keys;
   auto make = [&](std::vector<std::string>& sink) {
-    NewWindow window_spec;
-    window_spec.class_name = "XLMAIN";
-    window_spec.behaviour.on_keys = [&sink](const std::string& keys) {
+    NewWindow new_window;
+    new_window.class_name = "XLMAIN";
+    new_window.behaviour.on_keys = [&sink](const std::string& keys) {
       sink.push_back(keys);
     };
-    return wm_.Create(std::move(window_spec));
+    return wm_.Create(std::move(new_window));
   };
   const Hwnd main = make(main_keys);
   make(other_keys);
@@ -602,14 +602,14 @@ TEST_F(WindowManagerTest,
   const Hwnd main = Make("XLMAIN", "Microsoft Excel");
   const Hwnd other = Make("Notepad", "notes");
   bool main_gone_when_told = false;
-  NewWindow window_spec;
-  window_spec.class_name = "Static";
-  window_spec.parent = main;
-  window_spec.behaviour.on_destroyed = [&] {
+  NewWindow new_window;
+  new_window.class_name = "Static";
+  new_window.parent = main;
+  new_window.behaviour.on_destroyed = [&] {
     main_gone_when_told = !wm_.Exists(main);
     wm_.Destroy(other);
   };
-  wm_.Create(std::move(window_spec));
+  wm_.Create(std::move(new_window));
 
   wm_.Destroy(main);
 

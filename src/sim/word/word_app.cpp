@@ -423,13 +423,13 @@ Ref<WordApplication> StartWord(Shell& shell) {
   auto app = std::make_shared<ApplicationImpl>(state);
   state->application = app;
 
-  NewWindow window_spec;
-  window_spec.class_name = std::string(kWordWindowClass);
-  window_spec.title = "Microsoft Word";
-  window_spec.style = win32::WS_CAPTION | win32::WS_SYSMENU;
+  NewWindow new_window;
+  new_window.class_name = std::string(kWordWindowClass);
+  new_window.title = "Microsoft Word";
+  new_window.style = win32::WS_CAPTION | win32::WS_SYSMENU;
   // The learner closing the window quits, keeping the changes (see
   // Document::Close); a document that cannot be saved keeps the instance open.
-  window_spec.behaviour.on_close = [weak =
+  new_window.behaviour.on_close = [weak =
                                         std::weak_ptr<ApplicationImpl>(app)] {
     if (auto a = weak.lock()) {
       try {
@@ -442,14 +442,14 @@ Ref<WordApplication> StartWord(Shell& shell) {
   };
   // The window went otherwise (the instance was killed, the desktop closes):
   // the instance ends with it.
-  window_spec.behaviour.on_destroyed = [weak = std::weak_ptr<State>(state)] {
+  new_window.behaviour.on_destroyed = [weak = std::weak_ptr<State>(state)] {
     auto s = weak.lock();
     if (!s || !s->running) return;
     s->window = 0;
     auto a = s->application.lock();
     s->End(a.get());
   };
-  state->window = shell.CreateWindow(std::move(window_spec));
+  state->window = shell.CreateWindow(std::move(new_window));
   return Ref<WordApplication>(app);
 }
 
