@@ -16,9 +16,9 @@
 #include "sim/files/file_system.h"
 #include "sim/files/temp_folder.h"
 #include "sim/shell.h"
-#include "sim/workbook_file/parsed_workbooks.h"
 #include "sim/windows/message_queue.h"
 #include "sim/windows/window_manager.h"
+#include "sim/workbook_file/parsed_workbooks.h"
 #include "win32/platform.h"
 
 namespace sim {

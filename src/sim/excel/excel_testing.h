@@ -70,8 +70,7 @@ class FakeShell : public Shell {
   void ShowWindow(win32::Hwnd window, int32_t command) {
     Window& w = windows_.at(window);
     w.visible = command != win32::SW_HIDE;
-    if (w.new_window.behaviour.on_show)
-      w.new_window.behaviour.on_show(command);
+    if (w.new_window.behaviour.on_show) w.new_window.behaviour.on_show(command);
   }
   // A close request: destroyed unless the window refuses. True when it was
   // destroyed.

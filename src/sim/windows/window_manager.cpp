@@ -99,8 +99,7 @@ Hwnd WindowManager::Create(NewWindow new_window) {
   // window.
   w.owner = TopLevelOf(new_window.owner);
   w.parent = new_window.parent;
-  w.visible =
-      new_window.visible || (new_window.style & win32::WS_VISIBLE) != 0;
+  w.visible = new_window.visible || (new_window.style & win32::WS_VISIBLE) != 0;
   w.style = new_window.style & ~kStateBits;
   w.ex_style = new_window.ex_style;
   w.behaviour = std::move(new_window.behaviour);

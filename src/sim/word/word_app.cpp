@@ -429,8 +429,7 @@ Ref<WordApplication> StartWord(Shell& shell) {
   new_window.style = win32::WS_CAPTION | win32::WS_SYSMENU;
   // The learner closing the window quits, keeping the changes (see
   // Document::Close); a document that cannot be saved keeps the instance open.
-  new_window.behaviour.on_close = [weak =
-                                        std::weak_ptr<ApplicationImpl>(app)] {
+  new_window.behaviour.on_close = [weak = std::weak_ptr<ApplicationImpl>(app)] {
     if (auto a = weak.lock()) {
       try {
         a->Quit(std::nullopt);
