@@ -38,7 +38,8 @@ TEST(PlayerCliTest, RunJson_BytesThatAreNotUtf8_ValidJsonAndRefused) {
                 "\",\"line\":1,\"scenario\":\"\",\"passed\":false,"
                 "\"difference\":\"" +
                 shown +
-                ":1:13: not UTF-8 text (the byte 0xE9)\"}],\"passed\":0,"
+                ":1:13: not UTF-8 text (the byte 0xE9)\",\"skipped\":\"\"}],"
+                "\"passed\":0,"
                 "\"failed\":1}\n");
 }
 

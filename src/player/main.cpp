@@ -110,6 +110,7 @@ int RunScenarios(const std::vector<std::string>& paths,
                           .Add("scenario", l.name)
                           .Add("passed", l.result.passed)
                           .Add("difference", l.result.difference)
+                          .Add("skipped", l.result.skipped)
                           .str());
     }
     std::cout << player::JsonObject()

@@ -167,11 +167,12 @@ class Parser {
     if (keyword == "scenario") {
       if (rest.empty()) Fail("a scenario needs a name");
       CheckLastHasSteps();
-      scenarios_.push_back({file_, LineNumber(), std::string(rest), {}});
+      scenarios_.push_back({file_, LineNumber(), std::string(rest), {}, {}});
       return;
     }
     if (scenarios_.empty())
       Fail("'" + keyword + "' before the first 'scenario' line");
+    if (keyword == "simulation-only") return MarkSimulationOnly(rest);
     // The learner's statements keep the macro language's own quoting.
     if (keyword == "do") return Add(ParseDo(rest, rest_column));
     if (keyword == "expect" && FirstWord(rest) == "that")
@@ -192,8 +193,19 @@ class Parser {
     if (keyword == "templates") return Add(ParseTemplates(args));
     if (keyword == "learner-folder") return Add(ParseLearnerFolder(args));
     Fail("unknown step '" + keyword +
-         "' (expected scenario, folder, init, check, close, quit, read, do, "
-         "macro, ui, expect, start, desktop, templates or learner-folder)");
+         "' (expected scenario, simulation-only, folder, init, check, close, "
+         "quit, read, do, macro, ui, expect, start, desktop, templates or "
+         "learner-folder)");
+  }
+
+  // Not a step: the reason stays with the scenario, for the report of a run
+  // that skips it.
+  void MarkSimulationOnly(std::string_view reason) {
+    if (reason.empty()) Fail("'simulation-only' needs the reason");
+    if (!scenarios_.back().simulation_only.empty())
+      Fail("scenario '" + scenarios_.back().name +
+           "' is already marked simulation-only");
+    scenarios_.back().simulation_only = std::string(reason);
   }
 
   void Add(decltype(Step::body) body) {

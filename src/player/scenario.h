@@ -126,6 +126,9 @@ struct Scenario {
   std::string file;
   int line = 0;  // of its `scenario` line
   std::string name;
+  // Why the scenario holds on the simulated desktop only (a fault the system's
+  // applications cannot be made to show, say); empty when it holds on both.
+  std::string simulation_only;
   std::vector<Step> steps;
 };
 

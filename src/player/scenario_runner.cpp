@@ -529,7 +529,8 @@ RunSummary RunScenarioFiles(const std::vector<std::string>& files,
                             const RunOptions& options, std::ostream* progress) {
   RunSummary summary;
   auto report = [&](ReportLine line) {
-    (line.result.passed ? summary.passed : summary.failed) += 1;
+    if (line.result.skipped.empty())
+      (line.result.passed ? summary.passed : summary.failed) += 1;
     if (progress) *progress << FormatReportLine(line) << std::endl;
     summary.lines.push_back(std::move(line));
   };
@@ -541,9 +542,13 @@ RunSummary RunScenarioFiles(const std::vector<std::string>& files,
       report({file, e.line(), "", {false, e.what()}});
       continue;
     }
-    for (const Scenario& scenario : scenarios)
-      report(
-          {file, scenario.line, scenario.name, RunScenario(scenario, options)});
+    for (const Scenario& scenario : scenarios) {
+      const bool skip =
+          options.through_com && !scenario.simulation_only.empty();
+      report({file, scenario.line, scenario.name,
+              skip ? ScenarioResult{false, "", scenario.simulation_only}
+                   : RunScenario(scenario, options)});
+    }
   }
   return summary;
 }
@@ -552,6 +557,8 @@ std::string FormatReportLine(const ReportLine& line) {
   if (line.name.empty()) return "FAILED  " + line.result.difference;
   const std::string where =
       line.file + ":" + std::to_string(line.line) + "  " + line.name;
+  if (!line.result.skipped.empty())
+    return "skipped  " + where + ": simulation-only: " + line.result.skipped;
   return line.result.passed
              ? "passed  " + where
              : "FAILED  " + where + ": " + line.result.difference;

@@ -17,6 +17,9 @@ struct RunOptions {
   // Where the exercises' source files lie; empty: the course the program was
   // built with.
   std::string course_folder;
+  // The module and the applications are the system's, reached through COM:
+  // the scenarios marked simulation-only are skipped there.
+  bool through_com = false;
 };
 
 struct ScenarioResult {
@@ -24,6 +27,9 @@ struct ScenarioResult {
   // What differed, starting with the scenario line of the step:
   // `line 17: CauseErreur is "A", expected "B"`. Empty when passed.
   std::string difference;
+  // Why the scenario was not played (neither passed nor failed); empty when it
+  // was.
+  std::string skipped;
 };
 
 // Plays one scenario. Never raises: whatever goes wrong is its difference.
@@ -51,13 +57,16 @@ std::vector<std::string> CollectScenarioFiles(
     const std::vector<std::string>& paths);
 
 // Plays every scenario of `files` in order; a file that does not parse counts
-// as one failed line. `progress`, when not null, receives each line as soon as
-// it is known (see FormatReportLine).
+// as one failed line. A scenario that cannot hold where the options play has a
+// line of its own, skipped with its reason, and counts neither way. `progress`,
+// when not null, receives each line as soon as it is known (see
+// FormatReportLine).
 RunSummary RunScenarioFiles(const std::vector<std::string>& files,
                             const RunOptions& options,
                             std::ostream* progress = nullptr);
 
-// "passed  file:line  name" or "FAILED  file:line  name: difference".
+// "passed  file:line  name", "FAILED  file:line  name: difference" or
+// "skipped  file:line  name: simulation-only: reason".
 std::string FormatReportLine(const ReportLine& line);
 // "N passed, M failed".
 std::string FormatSummary(const RunSummary& summary);

@@ -155,9 +155,46 @@ TEST(PlayerScenarioRunnerTest, Files_OneLinePerScenarioAndTheSummary) {
                 "\"B\"\n" +
                 "FAILED  " + b +
                 ":2: unknown step 'chek' (expected scenario, "
-                "folder, init, check, close, quit, read, do, macro, ui, "
-                "expect, start, desktop, templates or learner-folder)\n");
+                "simulation-only, folder, init, check, close, quit, read, do, "
+                "macro, ui, expect, start, desktop, templates or "
+                "learner-folder)\n");
   EXPECT_EQ(FormatSummary(summary), "1 passed, 2 failed");
+}
+
+// Through COM a scenario marked simulation-only is told by name with its
+// reason and counted neither way; on the simulation it is played as any other.
+TEST(PlayerScenarioRunnerTest, SimulationOnly_SkippedThroughComOnly) {
+  sim::files::TempFolder folder("k57260-scenario-files-");
+  const std::string file = folder.path() + "a.scenario";
+  std::ofstream(file) << "scenario hangs\nsimulation-only no hang on demand\n"
+                         "init 804\ncheck\nexpect CauseErreur \"B\"\n\n"
+                         "scenario right\ninit 804\nexpect no error\n";
+  struct Case {
+    bool through_com;
+    std::string progress;
+    std::string summary;
+  };
+  const std::vector<Case> cases = {
+      {false,
+       "FAILED  " + file +
+           ":1  hangs: line 5: CauseErreur is \"A\", expected \"B\"\n"
+           "passed  " +
+           file + ":7  right\n",
+       "1 passed, 1 failed"},
+      {true,
+       "skipped  " + file +
+           ":1  hangs: simulation-only: no hang on demand\npassed  " + file +
+           ":7  right\n",
+       "1 passed, 0 failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.through_com);
+    std::ostringstream progress;
+    const RunSummary summary =
+        RunScenarioFiles({file}, {.through_com = c.through_com}, &progress);
+    EXPECT_EQ(progress.str(), c.progress);
+    EXPECT_EQ(FormatSummary(summary), c.summary);
+  }
 }
 
 TEST(PlayerScenarioRunnerTest, CollectScenarioFiles_MissingPath_Raises) {

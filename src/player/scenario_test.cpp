@@ -183,6 +183,20 @@ TEST(PlayerScenarioParserTest, SeveralScenarios_NamedWithTheirLines) {
   EXPECT_EQ(scenarios[1].steps.size(), 1u);
 }
 
+// The mark keeps its reason whole and belongs to its own scenario only.
+TEST(PlayerScenarioParserTest, SimulationOnly_ReasonKeptWithItsScenario) {
+  const std::vector<Scenario> scenarios = ParseScenarios(
+      "scenario hangs\ninit 804\n  simulation-only  the system's spreadsheet "
+      "cannot be made to hang \ncheck\n\nscenario plain\ninit 804\n",
+      "t");
+  ASSERT_EQ(scenarios.size(), 2u);
+  EXPECT_EQ(scenarios[0].simulation_only,
+            "the system's spreadsheet cannot be made to hang");
+  EXPECT_EQ(scenarios[0].steps.size(), 2u);
+  EXPECT_EQ(scenarios[0].steps[1].line, 4);
+  EXPECT_EQ(scenarios[1].simulation_only, "");
+}
+
 TEST(PlayerScenarioParserTest, BadText_FaultNamesFileLineAndWhat) {
   struct Case {
     const char* text;
@@ -194,9 +208,17 @@ TEST(PlayerScenarioParserTest, BadText_FaultNamesFileLineAndWhat) {
       {"scenario a\n\nscenario b\ncheck\n", "t:1: scenario 'a' has no steps"},
       {"scenario a\n# only a comment\n", "t:1: scenario 'a' has no steps"},
       {"scenario a\nchek\n",
-       "t:2: unknown step 'chek' (expected scenario, folder, init, check, "
-       "close, quit, read, do, macro, ui, expect, start, desktop, templates or "
-       "learner-folder)"},
+       "t:2: unknown step 'chek' (expected scenario, simulation-only, folder, "
+       "init, check, close, quit, read, do, macro, ui, expect, start, desktop, "
+       "templates or learner-folder)"},
+      {"scenario a\nsimulation-only\ninit 804\n",
+       "t:2: 'simulation-only' needs the reason"},
+      {"scenario a\nsimulation-only one\nsimulation-only two\ninit 804\n",
+       "t:3: scenario 'a' is already marked simulation-only"},
+      {"simulation-only why\nscenario a\ninit 804\n",
+       "t:1: 'simulation-only' before the first 'scenario' line"},
+      // The mark is no step: a scenario needs steps besides it.
+      {"scenario a\nsimulation-only why\n", "t:1: scenario 'a' has no steps"},
       {"scenario a\ninit\n",
        "t:2: expected 'init <question number> [fresh] [folder "
        "without-separator|relative]'"},
