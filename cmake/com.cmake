@@ -52,7 +52,7 @@ target_link_libraries(k57260_com_server PUBLIC k57260_component k57260_com_clien
 add_library(K57260 MODULE src/com_server/dll_windows.cpp src/com_server/hosted_module_windows.cpp
             src/com_server/k57260.def ${com_rc})
 set_target_properties(K57260 PROPERTIES PREFIX "" OUTPUT_NAME K57260)
-target_link_libraries(K57260 PRIVATE k57260_com_server k57260_sim)
+target_link_libraries(K57260 PRIVATE k57260_com_server k57260_windows)
 # The .def names the stdcall entry points without their @n decoration, on purpose.
 target_link_options(K57260 PRIVATE -Wl,--enable-stdcall-fixup)
 

@@ -1,8 +1,7 @@
-// The module as K57260.dll makes it for a host: until the platform binding
-// over the system exists, each module runs on the simulated desktop, one per
-// process, shared by the modules alive and ended with the last of them. Kept
-// apart from the system's headers, whose macros clash with the platform
-// interfaces' names.
+// The module as K57260.dll makes it for a host: on the system's own desktop
+// (windows::SystemPlatform), where the spreadsheet is the one the class
+// registry and the running-object table name. Kept apart from the system's
+// headers, whose macros clash with the platform interfaces' names.
 #ifndef K57260_COM_SERVER_HOSTED_MODULE_H_
 #define K57260_COM_SERVER_HOSTED_MODULE_H_
 

@@ -1,37 +1,22 @@
 #include <memory>
-#include <mutex>
-#include <utility>
 
 #include "com_server/hosted_module.h"
 #include "module/module.h"
 #include "questions/catalog.h"
-#include "sim/desktop/desktop.h"
+#include "windows/platform_windows.h"
 
 namespace com_server {
 namespace {
 
-std::shared_ptr<sim::Desktop> SharedDesktop() {
-  static std::mutex mutex;
-  static std::weak_ptr<sim::Desktop> current;
-  std::lock_guard lock(mutex);
-  std::shared_ptr<sim::Desktop> desktop = current.lock();
-  if (!desktop) {
-    desktop = std::make_shared<sim::Desktop>();
-    current = desktop;
-  }
-  return desktop;
-}
-
-// A module with what it borrows, released together.
+// A module with the platform it borrows, released together. Each module has
+// a platform of its own: the system's parts hold no state between calls, so
+// nothing is shared between the modules of one host.
 struct HostedModule {
-  HostedModule(std::shared_ptr<sim::Desktop> d, const std::string& folder)
-      : desktop(std::move(d)), platform(desktop->platform()) {
-    platform.component_folder = folder;
-  }
-  std::shared_ptr<sim::Desktop> desktop;
-  win32::Platform platform;
-  k57260::Module module{platform, [this](int32_t number) {
-                          return k57260::CreateQuestion(platform, number);
+  explicit HostedModule(const std::string& folder) : system(folder) {}
+  windows::SystemPlatform system;
+  k57260::Module module{system.platform(), [this](int32_t number) {
+                          return k57260::CreateQuestion(system.platform(),
+                                                        number);
                         }};
 };
 
@@ -39,8 +24,7 @@ struct HostedModule {
 
 automation::Ref<host::AbstractModule> NewHostedModule(
     const std::string& component_folder) {
-  auto hosted =
-      std::make_shared<HostedModule>(SharedDesktop(), component_folder);
+  auto hosted = std::make_shared<HostedModule>(component_folder);
   return automation::Ref<host::AbstractModule>(
       std::shared_ptr<host::AbstractModule>(hosted, &hosted->module));
 }
