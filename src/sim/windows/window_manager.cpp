@@ -110,6 +110,7 @@ Hwnd WindowManager::Create(NewWindow new_window) {
   siblings.insert(w.parent != 0 ? siblings.end() : siblings.begin(), handle);
   windows_.emplace(handle, std::move(w));
   Record(WindowEvent::Kind::kCreated, handle);
+  if (observer_ != nullptr) observer_->OnCreated(handle);
   return handle;
 }
 
@@ -160,6 +161,9 @@ void WindowManager::Destroy(Hwnd window) {
     windows_.erase(h);
     Record(WindowEvent::Kind::kDestroyed, h);
   }
+  if (observer_ != nullptr) {
+    for (Hwnd h : order) observer_->OnDestroyed(h);
+  }
   for (auto& notify : notifications) notify();
 }
 
@@ -168,11 +172,17 @@ void WindowManager::DestroyAll() {
 }
 
 void WindowManager::SetVisible(Hwnd window, bool visible) {
-  if (Window* w = Find(window)) w->visible = visible;
+  Window* w = Find(window);
+  if (w == nullptr || w->visible == visible) return;
+  w->visible = visible;
+  Changed(window);
 }
 
 void WindowManager::SetTitle(Hwnd window, const std::string& title) {
-  if (Window* w = Find(window)) w->title = title;
+  Window* w = Find(window);
+  if (w == nullptr || w->title == title) return;
+  w->title = title;
+  Changed(window);
 }
 
 void WindowManager::SetBehaviour(Hwnd window, WindowBehaviour behaviour) {
@@ -398,6 +408,7 @@ int32_t WindowManager::ShowWindow(Hwnd window, int32_t command) {
       return 0;
   }
   Record(WindowEvent::Kind::kShow, window, command);
+  Changed(window);
   if (std::function<void(int32_t)> on_show = w->behaviour.on_show)
     on_show(command);
   return was_visible;

@@ -38,6 +38,21 @@ struct WindowEvent {
   friend bool operator==(const WindowEvent&, const WindowEvent&) = default;
 };
 
+// Told of each change the window manager makes to a window, after it is made,
+// so that another window system can keep windows of its own in step (the
+// desktop server shows the simulated windows as real ones). It reads what
+// changed back through the window manager; it must not change the windows while
+// it is told. OnDestroyed comes for each window in the order of destruction,
+// after the window left the tables and before any behaviour runs.
+class WindowObserver {
+ public:
+  virtual ~WindowObserver() = default;
+  virtual void OnCreated(win32::Hwnd window) = 0;
+  // Its title, visibility or placement.
+  virtual void OnChanged(win32::Hwnd window) = 0;
+  virtual void OnDestroyed(win32::Hwnd window) = 0;
+};
+
 class WindowManager : public win32::User32, public win32::Keyboard {
  public:
   WindowManager() { events_.reserve(kEventLogLimit); }
@@ -64,6 +79,9 @@ class WindowManager : public win32::User32, public win32::Keyboard {
   void SetTitle(win32::Hwnd window, const std::string& title);
   // Replaces the behaviour, for windows whose behaviour needs their own handle.
   void SetBehaviour(win32::Hwnd window, WindowBehaviour behaviour);
+  // One observer at a time, not owned; nullptr detaches it. It hears of what
+  // happens from then on, not of the windows already there.
+  void SetObserver(WindowObserver* observer) { observer_ = observer; }
 
   bool Exists(win32::Hwnd window) const;
   std::string ClassName(win32::Hwnd window) const;
@@ -129,6 +147,9 @@ class WindowManager : public win32::User32, public win32::Keyboard {
                              std::vector<win32::Hwnd>& order) const;
   void Record(WindowEvent::Kind kind, win32::Hwnd window, int32_t value = 0,
               std::string text = {});
+  void Changed(win32::Hwnd window) {
+    if (observer_ != nullptr) observer_->OnChanged(window);
+  }
 
   std::map<win32::Hwnd, Window> windows_;
   std::vector<win32::Hwnd> top_level_;  // top of the Z-order first
@@ -137,6 +158,7 @@ class WindowManager : public win32::User32, public win32::Keyboard {
   win32::Hwnd next_handle_ = 0x00010010;
   std::vector<WindowEvent> events_;  // a ring once full
   uint64_t event_count_ = 0;         // events recorded since the last clear
+  WindowObserver* observer_ = nullptr;
 };
 
 }  // namespace sim::windows

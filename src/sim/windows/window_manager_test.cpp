@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -615,6 +616,101 @@ TEST_F(WindowManagerTest,
 
   EXPECT_TRUE(main_gone_when_told);
   EXPECT_TRUE(wm_.TopLevel().empty());
+}
+
+// What an observer is told, each with what it reads back at that moment.
+class RecordingObserver : public WindowObserver {
+ public:
+  explicit RecordingObserver(WindowManager& wm) : wm_(wm) {}
+  void OnCreated(Hwnd window) override { Note("created", window); }
+  void OnChanged(Hwnd window) override { Note("changed", window); }
+  void OnDestroyed(Hwnd window) override {
+    heard.push_back("destroyed " + std::to_string(window) +
+                    (wm_.Exists(window) ? " still there" : ""));
+  }
+  std::vector<std::string> heard;
+
+ private:
+  void Note(const char* what, Hwnd window) {
+    const int32_t style = wm_.GetWindowLongA(window, win32::GWL_STYLE);
+    heard.push_back(std::string(what) + " " + std::to_string(window) + " \"" +
+                    wm_.Title(window) + "\"" +
+                    ((style & win32::WS_VISIBLE) ? " visible" : "") +
+                    ((style & win32::WS_MINIMIZE) ? " minimized" : "") +
+                    ((style & win32::WS_MAXIMIZE) ? " maximized" : ""));
+  }
+  WindowManager& wm_;
+};
+
+TEST_F(WindowManagerTest, Observer_EachChange_ToldAfterItIsMade) {
+  const Hwnd before = Make("XLMAIN", "not heard of");
+  RecordingObserver observer(wm_);
+  wm_.SetObserver(&observer);
+  const Hwnd main = Make("XLMAIN", "Microsoft Excel", 0, 0, false);
+  const std::string m = std::to_string(main);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {"created", [] {}, {"created " + m + " \"Microsoft Excel\""}},
+      {"shown",
+       [&] { wm_.SetVisible(main, true); },
+       {"changed " + m + " \"Microsoft Excel\" visible"}},
+      {"shown again: nothing changed", [&] { wm_.SetVisible(main, true); }, {}},
+      {"titled",
+       [&] { wm_.SetTitle(main, "Microsoft Excel - a.xls"); },
+       {"changed " + m + " \"Microsoft Excel - a.xls\" visible"}},
+      {"same title",
+       [&] { wm_.SetTitle(main, "Microsoft Excel - a.xls"); },
+       {}},
+      {"maximised",
+       [&] { wm_.ShowWindow(main, win32::SW_SHOWMAXIMIZED); },
+       {"changed " + m + " \"Microsoft Excel - a.xls\" visible maximized"}},
+      {"minimised",
+       [&] { wm_.ShowWindow(main, win32::SW_MINIMIZE); },
+       {"changed " + m + " \"Microsoft Excel - a.xls\" visible minimized"}},
+      {"hidden",
+       [&] { wm_.ShowWindow(main, win32::SW_HIDE); },
+       {"changed " + m + " \"Microsoft Excel - a.xls\" minimized"}},
+      {"an unknown command", [&] { wm_.ShowWindow(main, 12); }, {}},
+      {"a window that does not exist",
+       [&] {
+         wm_.SetVisible(0x7fffffff, true);
+         wm_.SetTitle(0x7fffffff, "x");
+         wm_.ShowWindow(0x7fffffff, win32::SW_SHOW);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(observer.heard, c.heard);
+    observer.heard.clear();
+  }
+
+  // Destroyed in the order of destruction, each gone when told, before the
+  // behaviours run.
+  const Hwnd dialog = Make("#32770", "Format Cells", main);
+  const Hwnd button = Child(dialog, "OK");
+  observer.heard.clear();
+  std::vector<std::string> heard_by_behaviour;
+  WindowBehaviour behaviour;
+  behaviour.on_destroyed = [&] { heard_by_behaviour = observer.heard; };
+  wm_.SetBehaviour(main, std::move(behaviour));
+  wm_.Destroy(main);
+  const std::vector<std::string> destroyed = {
+      "destroyed " + std::to_string(button),
+      "destroyed " + std::to_string(dialog), "destroyed " + m};
+  EXPECT_EQ(observer.heard, destroyed);
+  EXPECT_EQ(heard_by_behaviour, destroyed);
+
+  observer.heard.clear();
+  wm_.SetObserver(nullptr);
+  wm_.Destroy(before);
+  EXPECT_TRUE(observer.heard.empty());
 }
 
 }  // namespace
