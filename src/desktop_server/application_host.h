@@ -11,7 +11,10 @@
 
 namespace sim {
 class Desktop;
+namespace windows {
+class WindowManager;
 }
+}  // namespace sim
 
 namespace desktop_server {
 
@@ -29,6 +32,8 @@ class ApplicationHost {
   automation::Ref<automation::Object> Start();
   // True from Start until the application has quit.
   bool Running() const;
+  // The desktop's windows, the application's among them.
+  sim::windows::WindowManager& windows();
   // The source of the application's errors.
   const std::string& source() const { return source_; }
 

@@ -24,6 +24,10 @@ automation::Ref<automation::Object> ApplicationHost::Start() {
   return app;
 }
 
+sim::windows::WindowManager& ApplicationHost::windows() {
+  return desktop_->windows();
+}
+
 bool ApplicationHost::Running() const {
   // A quitting application leaves the desktop's running objects.
   return started_ && !desktop_->objects().Running(class_name_).empty();

@@ -23,6 +23,7 @@
 #include "com_client/text_windows.h"
 #include "desktop_server/application_host.h"
 #include "desktop_server/object_dispatch_windows.h"
+#include "desktop_server/real_windows_windows.h"
 #include "desktop_server/registration_windows.h"
 
 namespace {
@@ -100,7 +101,8 @@ int RegisterServer(bool unregister) {
 class Server {
  public:
   Server(const ServedClass& served, desktop_server::Application application)
-      : host_(application) {
+      : host_(application),
+        real_windows_(host_.windows(), [this] { CheckEnd(); }) {
     CLSIDFromString(served.clsid.c_str(), &clsid_);
     desktop_server::InstallExporter(host_.source());
     desktop_server::SetAfterCall([this] { CheckEnd(); });
@@ -228,6 +230,9 @@ class Server {
   }
 
   desktop_server::ApplicationHost host_;
+  // The application's windows as real ones; a close request to the main
+  // window may end the application.
+  desktop_server::RealWindows real_windows_;
   CLSID clsid_{};
   automation::Ref<automation::Object> app_;
   DWORD rot_cookie_ = 0;
