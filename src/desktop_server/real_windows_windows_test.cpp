@@ -105,6 +105,11 @@ TEST_F(RealWindowsTest, SimulationChanges_SeenThroughUser32) {
   ASSERT_NE(hwnd, nullptr);
   EXPECT_EQ(FindWindowW(L"XLMAIN", nullptr), hwnd);
   EXPECT_EQ(ClassOf(hwnd), L"XLMAIN");
+  // The system frames an overlapped top-level window, whatever its creator
+  // asked; the simulated one keeps the style it was given.
+  EXPECT_EQ(GetWindowLongW(hwnd, GWL_STYLE) & (WS_CAPTION | WS_CLIPSIBLINGS),
+            WS_CAPTION | WS_CLIPSIBLINGS);
+  EXPECT_EQ(windows_.GetWindowLongA(main, GWL_STYLE), 0);
   EXPECT_EQ(StateOf(hwnd),
             (RealState{false, false, false, L"Microsoft Excel"}));
 
