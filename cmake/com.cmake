@@ -48,6 +48,9 @@ target_include_directories(k57260_com_server PUBLIC ${com_generated})
 target_compile_options(k57260_com_server PUBLIC -Wno-write-strings)
 target_link_libraries(k57260_com_server PUBLIC k57260_component k57260_com_client advapi32)
 
+# The player hosts the module through COM as well, by the interface the type library declares.
+target_link_libraries(k57260_player PUBLIC k57260_com_server)
+
 # K57260.dll: the entry points exported by name, undecorated, through the .def file.
 add_library(K57260 MODULE src/com_server/dll_windows.cpp src/com_server/hosted_module_windows.cpp
             src/com_server/k57260.def ${com_rc})

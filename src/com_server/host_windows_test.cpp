@@ -13,38 +13,14 @@
 #include "com_client/variant_windows.h"
 #include "com_server/k57260_idl.h"
 #include "com_server/registration_windows.h"
+#include "com_server/testing/regsvr32_windows.h"
 #include "core/identifiers.h"
 
 namespace com_server {
 namespace {
 
-std::wstring BesideTests(const wchar_t* name) {
-  wchar_t path[MAX_PATH + 1] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1) + name;
-}
-
-const std::wstring kDll = BesideTests(L"K57260.dll");
-
-// regsvr32's exit status for `arguments` followed by the DLL.
-DWORD Regsvr32(const std::wstring& arguments) {
-  std::wstring command =
-      L"regsvr32.exe /s " + arguments + L" \"" + kDll + L"\"";
-  STARTUPINFOW startup{sizeof(startup)};
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &startup, &process)) {
-    ADD_FAILURE() << "regsvr32 did not start: " << GetLastError();
-    return ~0u;
-  }
-  WaitForSingleObject(process.hProcess, 60000);
-  DWORD status = ~0u;
-  GetExitCodeProcess(process.hProcess, &status);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  return status;
-}
+using testing::kDll;
+using testing::Regsvr32;
 
 // What the registration can touch in one hive's classes: the names directly
 // under the classes and under CLSID, TypeLib and Interface, and every key and

@@ -1,0 +1,83 @@
+// The host's module through COM: K57260.dll registered as an installer
+// registers it, created by its programmatic identifier and called through
+// AbstractModule, its errors and by-reference arguments coming back whole.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "automation/error_testing.h"
+#include "com_client/testing/classes_lock_windows.h"
+#include "com_server/testing/regsvr32_windows.h"
+#include "player/module_through_com.h"
+
+namespace k57260::player {
+namespace {
+
+using automation::ExpectRaises;
+
+constexpr char kGetApplication[] =
+    "DLL K57260 - CLASSE Module\n\r - SERVICE GetApplication - OBJET K57260";
+
+// Registered machine-wide: Wine's COM reads the classes of the machine only.
+class HostThroughComTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    lock_ = new com::testing::ClassesLock;
+    ASSERT_EQ(com_server::testing::Regsvr32(L""), 0u);
+  }
+  static void TearDownTestSuite() {
+    com_server::testing::Regsvr32(L"/u");
+    delete lock_;
+  }
+  static inline com::testing::ClassesLock* lock_ = nullptr;
+};
+
+TEST_F(HostThroughComTest, BeforeAnyStart_ReadsAndErrorsAsTheModuleGivesThem) {
+  ASSERT_TRUE(CanHostThroughCom());
+  const automation::Ref<host::AbstractModule> module = CreateModuleThroughCom();
+  EXPECT_FALSE(module->ErreurGenerale());
+  ExpectRaises([&] { module->BravoNuance(); }, 91);
+  ExpectRaises([&] { module->CauseErreur(); }, 91);
+  ExpectRaises([&] { module->Complement(); }, 91);
+}
+
+// The DLL's module runs on the system: with no spreadsheet registered there, a
+// start fails acquiring one, and the by-reference arguments still come back:
+// Nothing, and the handle the host passed, untouched.
+TEST_F(HostThroughComTest,
+       NoSpreadsheetOnTheSystem_StartFails429ArgumentsBack) {
+  const automation::Ref<host::AbstractModule> module = CreateModuleThroughCom();
+  for (const int32_t question : {804, 800}) {
+    SCOPED_TRACE(question);
+    automation::Ref<automation::Object> application;
+    int32_t handle = 12;
+    ExpectRaises(
+        [&] { module->InitQuestion(question, "C:\\", application, handle); },
+        429, kGetApplication, "ActiveX component can't create object");
+    EXPECT_TRUE(application.IsNothing());
+    EXPECT_EQ(handle, 12);
+  }
+}
+
+// Only an object reached through COM can cross the boundary: one of this
+// process's own making has no IDispatch, and nothing is called.
+TEST_F(HostThroughComTest, ApplicationOfThisProcess_TypeMismatch) {
+  const automation::Ref<host::AbstractModule> module = CreateModuleThroughCom();
+  automation::Ref<automation::Object> own(
+      std::make_shared<automation::Object>());
+  int32_t handle = 7;
+  ExpectRaises([&] { module->Quitter(own, handle); }, 13);
+  ExpectRaises([&] { module->InitQuestion(804, "C:\\", own, handle); }, 13);
+  EXPECT_EQ(handle, 7);
+  EXPECT_FALSE(module->ErreurGenerale());
+}
+
+TEST(HostThroughComUnregisteredTest, NoClass_CannotCreate429) {
+  const com::testing::ClassesLock lock;
+  ExpectRaises([] { CreateModuleThroughCom(); },
+               automation::Error::CannotCreateObject());
+}
+
+}  // namespace
+}  // namespace k57260::player
