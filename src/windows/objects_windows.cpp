@@ -8,9 +8,13 @@
 
 #include <string>
 
+#include "automation/dispatch.h"
 #include "automation/error.h"
 #include "automation/strings_windows.h"
 #include "com_client/dispatch_object_windows.h"
+#include "excel/application.h"
+#include "windows/object_model_windows.h"
+#include "word/word.h"
 
 namespace windows {
 namespace {
@@ -44,25 +48,32 @@ Ref<Object> Automation(IUnknown* unknown) {
 
 }  // namespace
 
+Ref<Object> TypedObject(std::string_view class_name, Ref<Object> object) {
+  if (automation::AsciiEqualsIgnoreCase(class_name, excel::kApplicationClass))
+    return ExcelApplicationOver(object);
+  if (automation::AsciiEqualsIgnoreCase(class_name, word::kApplicationClass))
+    return WordApplicationOver(object);
+  return object;
+}
+
 Ref<Object> SystemObjectServices::GetObject(std::string_view class_name) {
   const CLSID clsid = ClassOf(class_name);
   IUnknown* unknown = nullptr;
   if (FAILED(::GetActiveObject(clsid, nullptr, &unknown)) || unknown == nullptr)
     throw Error::CannotCreateObject();
-  return Automation(unknown);
+  return TypedObject(class_name, Automation(unknown));
 }
 
 Ref<Object> SystemObjectServices::CreateObject(std::string_view class_name) {
   const CLSID clsid = ClassOf(class_name);
   IUnknown* unknown = nullptr;
-  if (FAILED(::CoCreateInstance(clsid, nullptr,
-                                CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                IID_IUnknown,
-                                reinterpret_cast<void**>(&unknown))) ||
+  if (FAILED(::CoCreateInstance(
+          clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+          IID_IUnknown, reinterpret_cast<void**>(&unknown))) ||
       unknown == nullptr) {
     throw Error::CannotCreateObject();
   }
-  return Automation(unknown);
+  return TypedObject(class_name, Automation(unknown));
 }
 
 }  // namespace windows

@@ -1,0 +1,28 @@
+// The spreadsheet's and the word processor's object models (src/excel,
+// src/word) over automation objects of another component, reached by name
+// through their IDispatch: whatever application answers to the class the
+// component asks for drives the exercises. Each member is one call by the
+// object model's name, with its arguments as the object model takes them
+// (named ones by name, omitted optionals left out); a result is the adapter of
+// the interface the member returns, the same adapter for the same object;
+// errors are the server's own. Late binding on an adapter goes to the object
+// itself.
+#ifndef K57260_WINDOWS_OBJECT_MODEL_WINDOWS_H_
+#define K57260_WINDOWS_OBJECT_MODEL_WINDOWS_H_
+
+#include "automation/object.h"
+#include "excel/application.h"
+#include "word/word.h"
+
+namespace windows {
+
+// The spreadsheet application behind `application` (Nothing for Nothing).
+automation::Ref<excel::Application> ExcelApplicationOver(
+    const automation::Ref<automation::Object>& application);
+// The word processor behind `application` (Nothing for Nothing).
+automation::Ref<word::Application> WordApplicationOver(
+    const automation::Ref<automation::Object>& application);
+
+}  // namespace windows
+
+#endif  // K57260_WINDOWS_OBJECT_MODEL_WINDOWS_H_
