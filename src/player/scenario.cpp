@@ -9,10 +9,15 @@
 
 #include "automation/strings.h"
 #include "player/learner.h"
+#include "sim/macros/immediate_window.h"
 #include "sim/macros/syntax_error.h"
 
 namespace k57260::player {
 namespace {
+
+using sim::macros::CheckImmediate;
+constexpr auto kStatements = sim::macros::ImmediateText::kStatements;
+constexpr auto kExpression = sim::macros::ImmediateText::kExpression;
 
 // One word of a step line: a bare word or a quoted string, with the column
 // (1-based, in bytes) where it starts.
@@ -292,8 +297,7 @@ class Parser {
       if (args[next].text != "folder" || next + 2 != args.size())
         Fail("expected " + usage, args[next].column);
       step.folder =
-          OneOf(args[next + 1], {"without-separator", "relative"}) ==
-                  "relative"
+          OneOf(args[next + 1], {"without-separator", "relative"}) == "relative"
               ? InitStep::Folder::kRelative
               : InitStep::Folder::kWithoutSeparator;
     }
@@ -303,7 +307,8 @@ class Parser {
   SetupStep ParseStart(const std::vector<Token>& args) const {
     const std::string usage = "'start spreadsheet [hidden]'";
     ExpectCount(args, 1, 2, usage);
-    if (args[0].text != "spreadsheet") Fail("expected " + usage, args[0].column);
+    if (args[0].text != "spreadsheet")
+      Fail("expected " + usage, args[0].column);
     SetupStep step;
     step.kind = SetupStep::Kind::kStartSpreadsheet;
     step.flag = args.size() == 1;
@@ -315,7 +320,8 @@ class Parser {
   SetupStep ParseDesktop(const std::vector<Token>& args) const {
     const std::string usage = "'desktop command-bars <count>'";
     ExpectCount(args, 2, 2, usage);
-    if (args[0].text != "command-bars") Fail("expected " + usage, args[0].column);
+    if (args[0].text != "command-bars")
+      Fail("expected " + usage, args[0].column);
     const std::optional<int32_t> count = Number(args[1]);
     if (!count || *count < 0)
       Fail("'" + args[1].text + "' is not a number of command bars",
@@ -395,7 +401,8 @@ class Parser {
   MacroStep ParseDo(std::string_view rest, int column) const {
     if (rest.empty()) Fail("'do' needs a statement of the macro language");
     MacroStep step{std::string(rest)};
-    CheckMacro([&] { CheckStatements(step.statements); }, LineNumber(), column);
+    CheckMacro([&] { CheckImmediate(step.statements, kStatements); },
+               LineNumber(), column);
     return step;
   }
 
@@ -417,7 +424,8 @@ class Parser {
     index_ = first;
     if (TrimBlanks(statements).find_first_not_of("\n") == std::string::npos)
       Fail("empty macro block");
-    CheckMacro([&] { CheckStatements(statements); }, LineNumber() + 1, 1);
+    CheckMacro([&] { CheckImmediate(statements, kStatements); },
+               LineNumber() + 1, 1);
     Add(MacroStep{std::move(statements)});
     index_ = end;
   }
@@ -540,7 +548,7 @@ class Parser {
     if (start == std::string_view::npos)
       Fail("'expect that' needs an expression");
     step.text = std::string(TrimBlanks(line.substr(start)));
-    CheckMacro([&] { CheckExpression(step.text); }, LineNumber(),
+    CheckMacro([&] { CheckImmediate(step.text, kExpression); }, LineNumber(),
                static_cast<int>(start) + 1);
     return step;
   }

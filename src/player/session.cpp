@@ -6,9 +6,10 @@
 #include <utility>
 
 #include "automation/error.h"
-#include "module/module.h"
 #include "excel/application.h"
+#include "module/module.h"
 #include "questions/catalog.h"
+#include "sim/desktop/learner.h"
 #include "sim/files/file_system.h"
 #include "sim/files/path.h"
 
@@ -38,8 +39,9 @@ void CopyReplacing(const fs::path& from, const fs::path& to) {
   std::random_device seed;
   for (int attempt = 0;; ++attempt) {
     const fs::path copy =
-        to.parent_path() / sim::files::PathOf("." + sim::files::TextOf(to.filename()) +
-                                              ".k57260-" + std::to_string(seed()));
+        to.parent_path() /
+        sim::files::PathOf("." + sim::files::TextOf(to.filename()) +
+                           ".k57260-" + std::to_string(seed()));
     std::error_code taken;
     if (fs::exists(fs::symlink_status(copy, taken))) {
       if (attempt < 16) continue;
@@ -112,7 +114,8 @@ void Session::LayFiles(int32_t number) {
     }
     // A template goes where the module looks for it: the exercises' folder
     // under the spreadsheet's templates path.
-    const std::string folder = file.Modele ? TemplatesFolder() : learner_folder_;
+    const std::string folder =
+        file.Modele ? TemplatesFolder() : learner_folder_;
     fs::create_directories(sim::files::PathOf(folder));
     CopyReplacing(from, sim::files::PathOf(folder + file.NomSource));
   }
@@ -181,16 +184,7 @@ void Session::Fermer() { module().Fermer(); }
 void Session::Quitter() { module().Quitter(application_, handle_); }
 
 std::shared_ptr<sim::excel::SimApplication> Session::Excel() {
-  std::shared_ptr<sim::excel::SimApplication> first;
-  for (const automation::Ref<automation::Object>& object :
-       desktop_.objects().Running(::excel::kApplicationClass)) {
-    auto app =
-        std::dynamic_pointer_cast<sim::excel::SimApplication>(object.shared());
-    if (!app) continue;
-    if (desktop_.windows().IsWindowVisible(app->main_window())) return app;
-    if (!first) first = app;
-  }
-  return first;
+  return sim::LearnersSpreadsheet(desktop_);
 }
 
 }  // namespace k57260::player

@@ -107,9 +107,8 @@ class Session {
   }
   int32_t handle() const { return handle_; }
 
-  // The spreadsheet instance the learner sees on the desktop: the first one
-  // running whose main window shows, else the first one running; nullptr when
-  // none runs.
+  // The spreadsheet instance the learner sees on the desktop
+  // (sim::LearnersSpreadsheet); nullptr when none runs.
   std::shared_ptr<sim::excel::SimApplication> Excel();
 
  private:

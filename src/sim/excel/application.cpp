@@ -1,5 +1,6 @@
 #include "sim/excel/application.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "automation/strings.h"
@@ -11,6 +12,8 @@
 #include "sim/excel/workbook.h"
 #include "sim/excel/worksheet.h"
 #include "sim/macros/excel_macros.h"
+#include "sim/macros/immediate_window.h"
+#include "sim/macros/recorded_text.h"
 
 namespace sim::excel {
 
@@ -508,19 +511,51 @@ void SimApplication::Recover() {
 
 void SimApplication::Kill() { Shutdown(false); }
 
+void SimApplication::RunImmediate(const std::string& statements) {
+  macros::ApplicationFolder folder(*this);
+  macros::RunImmediate(statements, macros::ImmediateText::kStatements, folder,
+                       Ref<automation::Object>(shared_from_this()));
+  // The statements may have stopped the recorder themselves (its toolbar's
+  // button): they are then not part of the macro.
+  if (!recorder_.recording) return;
+  const std::string recorded = macros::RecordedText(statements);
+  size_t start = 0;
+  while (start <= recorded.size()) {
+    size_t end = recorded.find('\n', start);
+    if (end == std::string::npos) end = recorded.size();
+    recorder_.body += "    " + recorded.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  StoreRecording();
+}
+
+Variant SimApplication::EvaluateImmediate(const std::string& expression) {
+  macros::ApplicationFolder folder(*this);
+  return macros::RunImmediate(expression, macros::ImmediateText::kExpression,
+                              folder,
+                              Ref<automation::Object>(shared_from_this()));
+}
+
 void SimApplication::StartRecording(const std::string& macro_name,
-                                    std::shared_ptr<SimWorkbook> target) {
+                                    std::shared_ptr<SimWorkbook> target,
+                                    const std::string& module_name) {
   if (recorder_.recording)
     throw ExcelError1004("A macro is already being recorded.");
-  recorder_.recording = true;
-  recorder_.macro_name = macro_name;
-  recorder_.target = target;
+  recorder_ = MacroRecorder{true, macro_name, target, module_name, "", ""};
+  if (target) {
+    for (const MacroModule& m : target->modules()) {
+      if (macros::SameName(m.name, module_name)) {
+        recorder_.module_name = m.name;
+        recorder_.code_before = m.code;
+      }
+    }
+  }
   // The recorder shows its own toolbar while it runs.
   if (std::shared_ptr<SimCommandBar> bar =
           command_bars_->Find("Stop Recording");
       bar && bar->enabled())
     bar->set_visible(true);
-  if (recorder_.on_start) recorder_.on_start(recorder_);
+  StoreRecording();
 }
 
 bool SimApplication::StopRecording() {
@@ -529,8 +564,27 @@ bool SimApplication::StopRecording() {
   if (std::shared_ptr<SimCommandBar> bar =
           command_bars_->Find("Stop Recording"))
     bar->set_visible(false);
-  if (recorder_.on_stop) recorder_.on_stop(recorder_);
   return true;
+}
+
+void SimApplication::StoreRecording() {
+  std::shared_ptr<SimWorkbook> target = recorder_.target.lock();
+  if (!target || target->closed()) return;
+  std::string code = recorder_.code_before;
+  if (!code.empty() && code.back() != '\n') code += '\n';
+  if (!code.empty()) code += '\n';
+  code += "Sub " + recorder_.macro_name + "()\n" + recorder_.body + "End Sub\n";
+  std::vector<MacroModule> modules = target->modules();
+  auto module =
+      std::find_if(modules.begin(), modules.end(), [&](const MacroModule& m) {
+        return macros::SameName(m.name, recorder_.module_name);
+      });
+  if (module != modules.end()) {
+    module->code = std::move(code);
+  } else {
+    modules.push_back({recorder_.module_name, std::move(code)});
+  }
+  target->SetModules(std::move(modules));
 }
 
 Variant SimApplication::Invoke(std::string_view name, CallKind kind,

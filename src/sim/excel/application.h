@@ -38,15 +38,20 @@ using MacroRunner = std::function<automation::Variant(
     SimApplication& app, const std::string& macro,
     const std::vector<automation::Variant>& args)>;
 
-// The macro recorder's state. Recording itself (turning actions into
-// statements) is the business of whoever listens to `on_start` and `on_stop`.
+// The macro recorder's state: what it records into, and what it has written
+// so far.
 struct MacroRecorder {
   bool recording = false;
   std::string macro_name;
   std::weak_ptr<SimWorkbook> target;  // the workbook that receives the macro
-  std::function<void(const MacroRecorder&)> on_start;
-  std::function<void(const MacroRecorder&)> on_stop;
+  std::string module_name;            // the module of `target` it writes into
+  std::string code_before;  // that module's code when the recording began
+  std::string body;         // the recorded statements, indented
 };
+
+// Where the recorder stores its macros unless told, as the application names a
+// new module.
+inline constexpr char kRecordedModule[] = "Module1";
 
 class SimApplication : public xl::Application,
                        public std::enable_shared_from_this<SimApplication> {
@@ -126,12 +131,28 @@ class SimApplication : public xl::Application,
   // dead server.
   void Kill();
 
-  // The macro recorder, started and stopped from the user interface (or by the
-  // first control of "Stop Recording"). Starting while recording raises 1004.
+  // The macro editor's immediate window: runs `statements` (one or more lines
+  // of the macro language, the body of a procedure) on this instance. While
+  // the recorder runs, statements that ran through are recorded into its
+  // macro, as the recorder writes them (no password in clear). Raises the
+  // automation errors the statements raise (nothing is recorded then) and
+  // macros::SyntaxError, positions counted in `statements`.
+  void RunImmediate(const std::string& statements);
+  // The value of `expression` in the immediate window; an object stands for
+  // its default value. Nothing is recorded. Raises as RunImmediate does.
+  Variant EvaluateImmediate(const std::string& expression);
+
+  // The macro recorder, started and stopped from the user interface (or
+  // stopped by the first control of "Stop Recording"). It writes the macro
+  // `macro_name` into the module `module_name` of `target` (made when
+  // missing) as soon as it starts, so that the macro runs while it is still
+  // being recorded, and adds each statement the immediate window runs.
+  // Starting while recording raises 1004.
   const MacroRecorder& recorder() const { return recorder_; }
   MacroRecorder& recorder() { return recorder_; }
   void StartRecording(const std::string& macro_name,
-                      std::shared_ptr<SimWorkbook> target);
+                      std::shared_ptr<SimWorkbook> target,
+                      const std::string& module_name = kRecordedModule);
   // False when nothing was being recorded.
   bool StopRecording();
 
@@ -157,6 +178,8 @@ class SimApplication : public xl::Application,
   void CreateMainWindow();
   void OnShow(int32_t command);
   std::shared_ptr<SimWorksheet> GlobalSheet(std::string_view member);
+  // Writes the recorder's macro into its module.
+  void StoreRecording();
 
   Shell& shell_;
   std::shared_ptr<Instance> instance_;

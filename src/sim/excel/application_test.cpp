@@ -502,15 +502,8 @@ TEST_F(ExcelInstanceStateTest, CallLog_Calls_InOrderWithPuts) {
   EXPECT_EQ(app_->instance().call_count(), start + 7);
 }
 
-TEST_F(ExcelApplicationTest, Recorder_StartAndStop_StateBarAndListeners) {
+TEST_F(ExcelApplicationTest, Recorder_StartAndStop_StateAndBar) {
   std::shared_ptr<SimWorkbook> book = OpenSheets({"facture"});
-  std::vector<std::string> heard;
-  app_->recorder().on_start = [&](const MacroRecorder& r) {
-    heard.push_back("start " + r.macro_name);
-  };
-  app_->recorder().on_stop = [&](const MacroRecorder& r) {
-    heard.push_back("stop " + r.macro_name);
-  };
   std::shared_ptr<SimCommandBar> bar =
       app_->command_bars().Find("Stop Recording");
 
@@ -525,8 +518,76 @@ TEST_F(ExcelApplicationTest, Recorder_StartAndStop_StateBarAndListeners) {
   EXPECT_FALSE(app_->recorder().recording);
   EXPECT_FALSE(bar->visible());
   EXPECT_FALSE(app_->StopRecording());
-  EXPECT_EQ(heard,
-            (std::vector<std::string>{"start AEffacer", "stop AEffacer"}));
+}
+
+// The code of `book`'s module `name`; empty when it has none.
+std::string ModuleCode(const SimWorkbook& book, const std::string& name) {
+  for (const MacroModule& m : book.modules())
+    if (m.name == name) return m.code;
+  return "";
+}
+
+// While the recorder runs, the statements the immediate window runs are added
+// to its macro as the recorder writes them; the macro is there, and runs, from
+// the start.
+TEST_F(ExcelApplicationTest, Recorder_ImmediateStatements_WrittenAsTheyRun) {
+  WorkbookData data = testing::Book({testing::Sheet("facture")});
+  data.modules = {{"module1", "Sub Avant()\nEnd Sub"}};
+  std::shared_ptr<SimWorkbook> book = Open("Facture.xls", std::move(data));
+
+  app_->StartRecording("AEffacer", book);
+  // The module keeps its name as it was written, and its code.
+  EXPECT_EQ(ModuleCode(*book, "module1"),
+            "Sub Avant()\nEnd Sub\n\nSub AEffacer()\nEnd Sub\n");
+  app_->RunImmediate("Range(\"A1\").Value = 5");
+  app_->RunImmediate(
+      "ActiveSheet.Protect \"pw\"\nActiveSheet.Unprotect \"pw\"");
+  // Statements that fail are not part of the macro.
+  ExpectRaises([&] { app_->RunImmediate("Sheets(\"absente\").Select"); },
+               ExcelNumber(errors::kSubscriptOutOfRange));
+  // Nor is what is only looked at.
+  EXPECT_EQ(app_->EvaluateImmediate("Range(\"A1\").Value"), Variant(5.0));
+  const std::string recorded =
+      "Sub Avant()\nEnd Sub\n\n"
+      "Sub AEffacer()\n"
+      "    Range(\"A1\").Value = 5\n"
+      "    ActiveSheet.Protect \"\"\n"
+      "    ActiveSheet.Unprotect \"\"\n"
+      "End Sub\n";
+  EXPECT_EQ(ModuleCode(*book, "module1"), recorded);
+  EXPECT_FALSE(book->Saved());
+
+  app_->Range("A1")->SetValue(Variant(0.0));
+  app_->Run("'Facture.xls'!module1.AEffacer");
+  EXPECT_EQ(app_->EvaluateImmediate("Range(\"A1\").Value"), Variant(5.0));
+  EXPECT_TRUE(app_->StopRecording());
+  app_->RunImmediate("Range(\"A2\").Value = 2");
+  EXPECT_EQ(ModuleCode(*book, "module1"), recorded);
+
+  // The toolbar's button, pressed by the statements, stops the recorder
+  // before they could be recorded.
+  app_->StartRecording("Second", book, "Module2");
+  app_->RunImmediate("CommandBars(\"Stop Recording\").Controls(1).Execute");
+  EXPECT_FALSE(app_->recorder().recording);
+  EXPECT_EQ(ModuleCode(*book, "Module2"), "Sub Second()\nEnd Sub\n");
+}
+
+TEST_F(ExcelApplicationTest, Recorder_ModuleRenamedOrBookClosed_Followed) {
+  std::shared_ptr<SimWorkbook> book = OpenSheets({"facture"});
+  app_->StartRecording("AEffacer", book, "Module2");
+  EXPECT_EQ(ModuleCode(*book, "Module2"), "Sub AEffacer()\nEnd Sub\n");
+  book->RenameModule("module2", "Outils");
+  app_->RunImmediate("Range(\"A1\").Value = 1");
+  EXPECT_EQ(ModuleCode(*book, "Module2"), "");
+  EXPECT_EQ(ModuleCode(*book, "Outils"),
+            "Sub AEffacer()\n    Range(\"A1\").Value = 1\nEnd Sub\n");
+
+  // A recording into a workbook that was closed writes nowhere.
+  OpenSheets({"autre"}, "Autre.xls");
+  book->Close(false);
+  app_->RunImmediate("Range(\"A1\").Value = 2");
+  EXPECT_TRUE(app_->recorder().recording);
+  EXPECT_TRUE(app_->active_workbook()->modules().empty());
 }
 
 }  // namespace

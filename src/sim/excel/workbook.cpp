@@ -1,10 +1,12 @@
 #include "sim/excel/workbook.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "automation/strings.h"
 #include "sim/excel/watches.h"
 #include "sim/excel/worksheet.h"
+#include "sim/macros/ast.h"
 #include "sim/security/password_digest.h"
 #include "sim/workbook_file/workbook_file.h"
 
@@ -308,6 +310,41 @@ bool SimWorkbook::is_active() const {
 
 void SimWorkbook::CheckStructure(const Error& error) const {
   if (rest_.protect_structure) throw error;
+}
+
+void SimWorkbook::SetModules(std::vector<MacroModule> modules) {
+  for (auto m = modules.begin(); m != modules.end(); ++m) {
+    if (std::any_of(modules.begin(), m, [&](const MacroModule& before) {
+          return macros::SameName(before.name, m->name);
+        }))
+      throw std::invalid_argument("the workbook already has a module " +
+                                  m->name);
+  }
+  rest_.modules = std::move(modules);
+  Touch();
+}
+
+void SimWorkbook::RenameModule(const std::string& name,
+                               const std::string& new_name) {
+  std::vector<MacroModule> modules = rest_.modules;
+  auto module = std::find_if(
+      modules.begin(), modules.end(),
+      [&](const MacroModule& m) { return macros::SameName(m.name, name); });
+  if (module == modules.end())
+    throw std::invalid_argument("the workbook has no module " + name);
+  for (const MacroModule& other : modules) {
+    if (&other != &*module && macros::SameName(other.name, new_name))
+      throw std::invalid_argument("the workbook already has a module " +
+                                  new_name);
+  }
+  const std::string old_name = module->name;
+  module->name = new_name;
+  SetModules(std::move(modules));
+  // The recorder holds on to its module, whatever it is called.
+  MacroRecorder& recorder = instance_->App().recorder();
+  if (recorder.recording && recorder.target.lock().get() == this &&
+      macros::SameName(recorder.module_name, old_name))
+    recorder.module_name = new_name;
 }
 
 WorkbookData SimWorkbook::ToData() const {

@@ -125,6 +125,18 @@ class SimWorkbook : public xl::Workbook,
   bool Saved();
   void SetSaved(bool saved);
 
+  // The macro modules, in the order the macro editor lists them.
+  const std::vector<MacroModule>& modules() const { return rest_.modules; }
+  // The macro editor's (or the recorder's) work: the modules become `modules`
+  // and the workbook has changed. Module names differ in more than letter
+  // case: std::invalid_argument "the workbook already has a module <name>"
+  // otherwise, and nothing changes.
+  void SetModules(std::vector<MacroModule> modules);
+  // Renames the module `name` (letter case ignored); a recording into it goes
+  // on there under its new name. std::invalid_argument "the workbook has no
+  // module <name>", or as SetModules for a name taken, and nothing changes.
+  void RenameModule(const std::string& name, const std::string& new_name);
+
   // Used by the objects of the instance.
   const std::shared_ptr<Instance>& instance() const { return instance_; }
   const std::vector<std::shared_ptr<SimWorksheet>>& sheets() const {

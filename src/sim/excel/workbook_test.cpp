@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -587,6 +588,89 @@ TEST_F(ExcelWorkbookFlagsTest,
   EXPECT_EQ(s->Item(Variant("réponses"))->Shapes()->Item(Variant(3))->Name(),
             "Case à cocher 3");
   EXPECT_TRUE(w->Worksheets()->Item(Variant("réponses"))->ProtectContents());
+}
+
+using ExcelWorkbookModulesTest = ExcelTest;
+
+// The modules as "name: code", in order.
+std::vector<std::string> ModuleTexts(const SimWorkbook& book) {
+  std::vector<std::string> texts;
+  for (const MacroModule& m : book.modules())
+    texts.push_back(m.name + ": " + m.code);
+  return texts;
+}
+
+TEST_F(ExcelWorkbookModulesTest,
+       SetModules_NamesTakenInAnyCase_RefusedUnchanged) {
+  WorkbookData data = Book({Sheet("facture")});
+  data.modules = {{"Module1", "Sub A()\nEnd Sub\n"}};
+  std::shared_ptr<SimWorkbook> book = Open("Facture.xls", std::move(data));
+  const std::vector<std::string> before = {"Module1: Sub A()\nEnd Sub\n"};
+  EXPECT_EQ(ModuleTexts(*book), before);
+  EXPECT_TRUE(book->Saved());
+
+  struct Case {
+    std::vector<MacroModule> modules;
+    std::string what;
+  };
+  const std::vector<Case> cases = {
+      {{{"Module1", ""}, {"MODULE1", ""}},
+       "the workbook already has a module MODULE1"},
+      {{{"Outils", ""}, {"Module1", ""}, {"outils", "x"}},
+       "the workbook already has a module outils"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      book->SetModules(c.modules);
+      ADD_FAILURE() << "set";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), c.what);
+    }
+    EXPECT_EQ(ModuleTexts(*book), before);
+  }
+  EXPECT_TRUE(book->Saved());
+
+  book->SetModules({{"Module1", "' vide\n"}, {"Outils", ""}});
+  EXPECT_EQ(ModuleTexts(*book),
+            (std::vector<std::string>{"Module1: ' vide\n", "Outils: "}));
+  EXPECT_FALSE(book->Saved());
+  // What is saved is what the workbook now holds.
+  EXPECT_EQ(book->ToData().modules.size(), 2u);
+}
+
+TEST_F(ExcelWorkbookModulesTest, RenameModule_CodeKeptBadNamesRefused) {
+  WorkbookData data = Book({Sheet("facture")});
+  data.modules = {{"Module1", "Sub A()\nEnd Sub\n"}, {"Module2", ""}};
+  std::shared_ptr<SimWorkbook> book = Open("Facture.xls", std::move(data));
+
+  struct Case {
+    std::string name;
+    std::string new_name;
+    std::string what;
+  };
+  const std::vector<Case> cases = {
+      {"Module9", "Outils", "the workbook has no module Module9"},
+      {"Module1", "module2", "the workbook already has a module module2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.new_name);
+    try {
+      book->RenameModule(c.name, c.new_name);
+      ADD_FAILURE() << "renamed";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), c.what);
+    }
+  }
+  EXPECT_TRUE(book->Saved());
+
+  // Its own name in another letter case is no clash.
+  book->RenameModule("module1", "MODULE1");
+  book->RenameModule("Module1", "Outils");
+  EXPECT_EQ(
+      ModuleTexts(*book),
+      (std::vector<std::string>{"Outils: Sub A()\nEnd Sub\n", "Module2: "}));
+  EXPECT_FALSE(book->Saved());
 }
 
 }  // namespace

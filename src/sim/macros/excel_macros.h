@@ -13,11 +13,30 @@ class SimApplication;
 
 namespace sim::macros {
 
-// Installs the macro runner into `app`. Macros named without their workbook are
-// searched in the active workbook first, then in the others in opening order.
+// The instance's current folder as its macros see it (ChDir, ChDrive, CurDir).
 // The desktop has one drive: the one the current folder starts with ("/" or a
 // letter such as "C"); ChDrive of any other raises 68, ChDir of a path that is
-// not an existing folder 76.
+// not an existing folder 76. Borrows the instance.
+class ApplicationFolder : public MacroHost {
+ public:
+  explicit ApplicationFolder(sim::excel::SimApplication& app) : app_(app) {}
+
+  // Implementations of the MacroHost interface
+  std::string CurDir(const std::string& drive) override;
+  void ChDir(const std::string& path) override;
+  void ChDrive(const std::string& drive) override;
+
+ private:
+  char Separator();
+  bool IsAbsolute(const std::string& path);
+  bool SameDrive(const std::string& drive);
+
+  sim::excel::SimApplication& app_;
+};
+
+// Installs the macro runner into `app`. Macros named without their workbook are
+// searched in the active workbook first, then in the others in opening order;
+// their current folder is the ApplicationFolder.
 void InstallMacros(sim::excel::SimApplication& app, Limits limits = {});
 
 }  // namespace sim::macros

@@ -1,4 +1,4 @@
-#include "player/learner.h"
+#include "sim/desktop/learner.h"
 
 #include <gtest/gtest.h>
 
@@ -9,41 +9,59 @@
 #include <vector>
 
 #include "automation/error_testing.h"
+#include "excel/application.h"
 #include "sim/excel/workbook.h"
-#include "sim/macros/syntax_error.h"
+#include "sim/files/path.h"
+#include "sim/files/temp_folder.h"
 #include "sim/windows/user_interface.h"
 #include "word/word.h"
 
-namespace k57260::player {
+namespace sim {
 namespace {
 
+namespace fs = std::filesystem;
 namespace sx = sim::excel;
 
-// A learner on exercise 804, started as the host starts it.
-class PlayerLearnerTest : public ::testing::Test {
+const std::string kCourse = std::string(K57260_SOURCE_DIR) + "/course/";
+
+// A learner before the invoice of exercise 804, "Facture.xls", open in a
+// visible spreadsheet whose current folder is the learner folder.
+class LearnerTest : public ::testing::Test {
  protected:
-  PlayerLearnerTest() {
-    session_.LayFiles(804);
-    session_.InitQuestion(804);
+  LearnerTest() {
+    fs::copy_file(files::PathOf(kCourse + "05726804.xls"),
+                  files::PathOf(LearnerFolder() + "Facture.xls"));
+    auto app = desktop_.objects()
+                   .CreateObject(::excel::kApplicationClass)
+                   .As<sx::SimApplication>();
+    app->SetVisible(true);
+    // The learner works in the spreadsheet's window: keys go there.
+    desktop_.windows().SetForegroundWindow(app->main_window());
+    app->SetCurrentFolder(LearnerFolder());
+    app->Workbooks()->Open(LearnerFolder() + "Facture.xls");
   }
 
-  std::shared_ptr<sx::SimApplication> Excel() { return session_.Excel(); }
+  const std::string& LearnerFolder() const { return folder_.path(); }
+  std::shared_ptr<sx::SimApplication> Excel() {
+    return LearnersSpreadsheet(desktop_);
+  }
   std::string Text(const std::string& expression) {
     return automation::CStr(learner_.Evaluate(expression));
   }
   // The code of the workbook's module `name`; empty when it has none.
   std::string ModuleCode(const std::string& book, const std::string& name) {
     for (const sx::MacroModule& m :
-         Excel()->workbooks().FindByName(book)->ToData().modules)
+         Excel()->workbooks().FindByName(book)->modules())
       if (m.name == name) return m.code;
     return "";
   }
 
-  Session session_{{}};
-  Learner learner_{session_};
+  files::TempFolder folder_{"k57260-learner-"};
+  Desktop desktop_;
+  Learner learner_{desktop_, [this] { return LearnerFolder(); }};
 };
 
-TEST_F(PlayerLearnerTest, Run_StatementsShareVariablesAndReachTheApplication) {
+TEST_F(LearnerTest, Run_StatementsShareVariablesAndReachTheApplication) {
   learner_.Run(
       "Dim s As String\n"
       "s = ActiveWorkbook.Name\n"
@@ -51,51 +69,21 @@ TEST_F(PlayerLearnerTest, Run_StatementsShareVariablesAndReachTheApplication) {
   EXPECT_EQ(Text("Range(\"A1\").Value"), "Facture.xls!");
   // The current folder is the application's: the module set it to the
   // learner folder.
-  const char separator = session_.desktop().Separator();
-  EXPECT_EQ(Text("CurDir()") + separator, session_.LearnerFolder());
+  const char separator = desktop_.Separator();
+  EXPECT_EQ(Text("CurDir()") + separator, LearnerFolder());
   learner_.Run("ChDir \"..\"");
   EXPECT_EQ(Text("CurDir()") + separator,
-            std::filesystem::path(session_.LearnerFolder())
-                    .parent_path()
-                    .parent_path()
-                    .string() +
+            fs::path(LearnerFolder()).parent_path().parent_path().string() +
                 separator);
 }
 
-TEST_F(PlayerLearnerTest, SyntaxErrors_ToldInTheLearnersOwnLinesAndColumns) {
-  struct Case {
-    std::string text;
-    bool expression;
-    sim::macros::Position position;
-  };
-  const std::vector<Case> cases = {
-      {"x = ", false, {1, 5}},
-      {"x = 1\ny = (", false, {2, 6}},
-      {"If x Then", false, {1, 1}},
-      {"x +", true, {1, 4}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    try {
-      if (c.expression) {
-        CheckExpression(c.text);
-      } else {
-        CheckStatements(c.text);
-      }
-      ADD_FAILURE() << "accepted";
-    } catch (const sim::macros::SyntaxError& e) {
-      EXPECT_EQ(e.position(), c.position) << e.what();
-    }
-  }
-}
-
-TEST_F(PlayerLearnerTest, Run_ErrorOfTheApplication_ReachesTheCaller) {
+TEST_F(LearnerTest, Run_ErrorOfTheApplication_ReachesTheCaller) {
   automation::ExpectRaises(
       [&] { learner_.Run("Sheets(\"absente\").Select"); },
       automation::Error::SubscriptOutOfRange(sx::kExcelSource));
 }
 
-TEST_F(PlayerLearnerTest, Record_MacroWrittenAsItGoesAndStoppedByTheButton) {
+TEST_F(LearnerTest, Record_MacroWrittenAsItGoesAndStoppedByTheButton) {
   learner_.Act("record", {"AEffacer"});
   EXPECT_TRUE(Excel()->recorder().recording);
   learner_.Run("Range(\"E11\").ClearContents");
@@ -115,7 +103,7 @@ TEST_F(PlayerLearnerTest, Record_MacroWrittenAsItGoesAndStoppedByTheButton) {
   EXPECT_EQ(Text("ActiveWorkbook.Sheets.Count"), "3");
 }
 
-TEST_F(PlayerLearnerTest, Record_StoppedOtherwise_RecordsNoMore) {
+TEST_F(LearnerTest, Record_StoppedOtherwise_RecordsNoMore) {
   learner_.Act("record", {});
   learner_.Run("Range(\"A1\").Value = 1");
   EXPECT_TRUE(Excel()->StopRecording());
@@ -124,7 +112,7 @@ TEST_F(PlayerLearnerTest, Record_StoppedOtherwise_RecordsNoMore) {
             "Sub Macro1()\n    Range(\"A1\").Value = 1\nEnd Sub\n");
 }
 
-TEST_F(PlayerLearnerTest, Modules_RecordedIntoAddedAndRenamed) {
+TEST_F(LearnerTest, Modules_RecordedIntoAddedAndRenamed) {
   learner_.Act("record", {"AEffacer", "Module2"});
   learner_.Run("Range(\"E11\").ClearContents");
   learner_.Act("stop-recording", {});
@@ -156,7 +144,7 @@ TEST_F(PlayerLearnerTest, Modules_RecordedIntoAddedAndRenamed) {
 // The recorder writes no password: the statements that give one are recorded
 // with the empty text in its place, so the macro still runs, and the saved
 // file holds no password in clear.
-TEST_F(PlayerLearnerTest, Record_Passwords_NeverWrittenInClear) {
+TEST_F(LearnerTest, Record_Passwords_NeverWrittenInClear) {
   learner_.Act("record", {"Proteger"});
   learner_.Run("ActiveSheet.Unprotect\nActiveSheet.Protect \"pw-sheet\"");
   learner_.Run("ActiveWorkbook.Password = \"pw-open\"");
@@ -177,7 +165,7 @@ TEST_F(PlayerLearnerTest, Record_Passwords_NeverWrittenInClear) {
                            "that the CAPS LOCK key is off and be sure to use "
                            "the correct capitalization.");
 
-  const std::string saved = session_.LearnerFolder() + "Protege.xls";
+  const std::string saved = LearnerFolder() + "Protege.xls";
   learner_.Run("ActiveWorkbook.SaveAs \"" + saved + "\"");
   std::ifstream in(saved, std::ios::binary);
   const std::string bytes(std::istreambuf_iterator<char>(in), {});
@@ -194,8 +182,8 @@ TEST_F(PlayerLearnerTest, Record_Passwords_NeverWrittenInClear) {
   learner_.Run("ActiveSheet.Unprotect \"\"\nActiveWorkbook.Unprotect \"\"");
 }
 
-TEST_F(PlayerLearnerTest, WorkbooksOpen_OpenPasswordChecked) {
-  const std::string path = session_.LearnerFolder() + "Secret.xls";
+TEST_F(LearnerTest, WorkbooksOpen_OpenPasswordChecked) {
+  const std::string path = LearnerFolder() + "Secret.xls";
   learner_.Run(
       "Workbooks.Add\nActiveWorkbook.Password = \"kap\"\n"
       "ActiveWorkbook.SaveAs \"" +
@@ -217,8 +205,8 @@ TEST_F(PlayerLearnerTest, WorkbooksOpen_OpenPasswordChecked) {
   EXPECT_EQ(Text("ActiveWorkbook.Name"), "Secret.xls");
 }
 
-TEST_F(PlayerLearnerTest, Act_WindowsOfTheUserInterface) {
-  sim::windows::WindowManager& windows = session_.desktop().windows();
+TEST_F(LearnerTest, Act_WindowsOfTheUserInterface) {
+  sim::windows::WindowManager& windows = desktop_.windows();
   learner_.Act("dialog", {"Format", "de", "cellule"});
   const win32::Hwnd dialog = windows.Foreground();
   EXPECT_EQ(windows.Title(dialog), "Format de cellule");
@@ -236,7 +224,7 @@ TEST_F(PlayerLearnerTest, Act_WindowsOfTheUserInterface) {
   EXPECT_NE(windows.IsWindowVisible(Excel()->main_window()), 0);
 }
 
-TEST_F(PlayerLearnerTest, Act_StatesOfTheApplication) {
+TEST_F(LearnerTest, Act_StatesOfTheApplication) {
   learner_.Act("edit-cell", {});
   EXPECT_EQ(Excel()->instance().state(), sx::InstanceState::kCellEdit);
   learner_.Act("keys", {"{ESC}"});
@@ -255,19 +243,17 @@ TEST_F(PlayerLearnerTest, Act_StatesOfTheApplication) {
   }
 }
 
-TEST_F(PlayerLearnerTest, Act_WordProcessorOpensTheLetter) {
-  session_.LayFiles(808);
-  std::filesystem::copy_file(session_.LearnerFolder() + "15726808.doc",
-                             session_.LearnerFolder() + "Rappel.doc");
+TEST_F(LearnerTest, Act_WordProcessorOpensTheLetter) {
+  fs::copy_file(files::PathOf(kCourse + "15726808.doc"),
+                files::PathOf(LearnerFolder() + "Rappel.doc"));
   learner_.Act("word-open", {"Rappel.doc"});
-  auto word = session_.desktop().objects().GetObject(::word::kApplicationClass);
+  auto word = desktop_.objects().GetObject(::word::kApplicationClass);
   EXPECT_EQ(word.As<::word::Application>()->Documents()->Count(), 1);
   learner_.Act("word-quit", {});
-  EXPECT_TRUE(
-      session_.desktop().objects().Running(::word::kApplicationClass).empty());
+  EXPECT_TRUE(desktop_.objects().Running(::word::kApplicationClass).empty());
 }
 
-TEST_F(PlayerLearnerTest, Act_BadStep_StepError) {
+TEST_F(LearnerTest, Act_BadStep_StepError) {
   struct Case {
     std::string action;
     std::vector<std::string> args;
@@ -278,9 +264,11 @@ TEST_F(PlayerLearnerTest, Act_BadStep_StepError) {
       {"dialog", {}, "wrong number of arguments for dialog"},
       {"hang", {"now"}, "wrong number of arguments for hang"},
       {"record", {"a", "b", "c"}, "wrong number of arguments for record"},
-      {"rename-module", {"Module9", "Outils"},
+      {"rename-module",
+       {"Module9", "Outils"},
        "the workbook has no module Module9"},
-      {"rename-module", {"Module1"},
+      {"rename-module",
+       {"Module1"},
        "wrong number of arguments for rename-module"},
       {"stop-recording", {}, "the recorder is not running"},
       {"word-quit", {}, "the word processor is not running"},
@@ -297,4 +285,4 @@ TEST_F(PlayerLearnerTest, Act_BadStep_StepError) {
 }
 
 }  // namespace
-}  // namespace k57260::player
+}  // namespace sim
