@@ -90,7 +90,10 @@ Error AsServed(const Error& e) {
   return e.WithSource(std::string(sx::kExcelSource));
 }
 
-void ExpectSameAnswer(const Answer& direct, const Answer& chained) {
+void ExpectSameAnswer(const Answer& direct, const Answer& chained,
+                      bool raises) {
+  EXPECT_EQ(direct.error.has_value(), raises)
+      << (direct.error ? direct.error->description() : "no error");
   ASSERT_EQ(direct.error.has_value(), chained.error.has_value())
       << (direct.error ? direct.error->description()
                        : chained.error->description());
@@ -104,9 +107,13 @@ void ExpectSameAnswer(const Answer& direct, const Answer& chained) {
   }
 }
 
+// A case whose member must raise (in both), not answer.
+constexpr bool kRaises = true;
+
 struct MemberCase {
   const char* name;
   std::function<Variant(excel::Application&)> member;
+  bool raises = false;
 };
 
 std::string NameOf(const Ref<excel::Worksheet>& sheet) { return sheet->Name(); }
@@ -247,41 +254,55 @@ const std::vector<MemberCase>& Members() {
        }},
       {"Workbooks.Add", [](auto& x) { return x.Workbooks()->Add()->Name(); }},
       {"Run of a missing macro",
-       [](auto& x) { return x.Run("NoSuchMacro", {Variant(1)}); }},
+       [](auto& x) { return x.Run("NoSuchMacro", {Variant(1)}); }, kRaises},
       // Errors: each with the application's number, source and text.
       {"no such sheet",
-       [](auto& x) { return Variant(NameOf(x.Sheets()->Item("nope"))); }},
+       [](auto& x) { return Variant(NameOf(x.Sheets()->Item("nope"))); },
+       kRaises},
       {"no such workbook",
-       [](auto& x) { return x.Workbooks()->Item(int16_t{9})->Name(); }},
-      {"not an address", [](auto& x) { return x.Range("A1::")->Value(); }},
+       [](auto& x) { return x.Workbooks()->Item(int16_t{9})->Name(); },
+       kRaises},
+      {"not an address", [](auto& x) { return x.Range("A1::")->Value(); },
+       kRaises},
       {"locked cell of a protected sheet",
        [](auto& x) {
          x.Workbooks()->Item("05726804.xls")->Activate();
          x.Sheets()->Item("réponses")->Select();
          x.Range("A1")->SetValue(Variant("x"));
          return Variant();
-       }},
+       },
+       kRaises},
       {"wrong password",
        [](auto& x) {
-         x.Sheets()->Item("réponses")->Unprotect("not the password");
+         x.Sheets()->Item("remise")->Protect("secret");
+         x.Sheets()->Item("remise")->Unprotect("not the password");
          return Variant();
+       },
+       kRaises},
+      {"right password",
+       [](auto& x) {
+         x.Sheets()->Item("remise")->Unprotect("secret");
+         return Variant(x.Sheets()->Item("remise")->ProtectContents());
        }},
       {"no such bar",
-       [](auto& x) { return x.CommandBars()->Item("nope")->Name(); }},
+       [](auto& x) { return x.CommandBars()->Item("nope")->Name(); }, kRaises},
       {"no such shape",
-       [](auto& x) { return x.ActiveSheet()->Shapes()->Item("nope")->Name(); }},
+       [](auto& x) { return x.ActiveSheet()->Shapes()->Item("nope")->Name(); },
+       kRaises},
       {"no such property",
        [](auto& x) {
          return x.ActiveWorkbook()
              ->CustomDocumentProperties()
              ->Item("nope")
              ->Value();
-       }},
+       },
+       kRaises},
       {"built-in bar refuses Delete",
        [](auto& x) {
          x.CommandBars()->Item(int16_t{1})->Delete();
          return Variant();
-       }},
+       },
+       kRaises},
       {"Workbook.Close without saving",
        [](auto& x) {
          x.ActiveWorkbook()->Close(false);
@@ -299,7 +320,129 @@ TEST_F(ObjectModelTest, EveryMember_AnswersAsTheSimulationDirectly) {
   for (const MemberCase& c : Members()) {
     SCOPED_TRACE(c.name);
     ExpectSameAnswer(Ask([&] { return c.member(*direct); }),
-                     Ask([&] { return c.member(*chained); }));
+                     Ask([&] { return c.member(*chained); }), c.raises);
+  }
+}
+
+// Members met on the exercises' own workbooks: drawing objects selected, a
+// comment, a hyperlink, document properties.
+struct WorkbookCase {
+  const char* file;
+  const char* name;
+  std::function<Variant(excel::Application&)> member;
+  bool raises = false;
+};
+
+std::string Figures(std::initializer_list<float> figures) {
+  std::string text;
+  for (float f : figures) text += std::to_string(f) + " ";
+  return text;
+}
+
+const std::vector<WorkbookCase>& WorkbookMembers() {
+  static const auto* cases = new std::vector<WorkbookCase>{
+      {"05726811.xls", "picture selected: its shape range and picture format",
+       [](auto& x) {
+         x.Sheets()->Item("facture")->Select();
+         x.ActiveSheet()->Shapes()->Item("Picture 2")->Select();
+         Ref<excel::ShapeRange> shape = x.Selection()->ShapeRange();
+         Ref<excel::PictureFormat> picture = shape->PictureFormat();
+         return Variant(Figures({shape->Width(), shape->Rotation(),
+                                 picture->Contrast(), picture->Brightness(),
+                                 picture->CropLeft(), picture->CropRight(),
+                                 picture->CropTop(), picture->CropBottom()}));
+       }},
+      {"05726811.xls", "shapes by index",
+       [](auto& x) {
+         Ref<excel::Shapes> shapes = x.Sheets()->Item("facture")->Shapes();
+         return Variant(std::to_string(shapes->Count()) + " " +
+                        shapes->Item(int16_t{1})->Name());
+       }},
+      {"05726803.xls", "check box selected: its value",
+       [](auto& x) {
+         x.Sheets()->Item("réponses")->Select();
+         x.ActiveSheet()->Shapes()->Item("Case à cocher 1")->Select();
+         return x.Selection()->Value();
+       }},
+      {"05726803.xls", "check box selected: it has no picture format",
+       [](auto& x) {
+         x.Sheets()->Item("réponses")->Select();
+         x.ActiveSheet()->Shapes()->Item("Case à cocher 1")->Select();
+         return Variant(
+             x.Selection()->ShapeRange()->PictureFormat().IsNothing());
+       },
+       kRaises},
+      {"05726809.xls", "comment the learner adds (by late binding)",
+       [](auto& x) {
+         Ref<excel::Range> cell = x.Sheets()->Item(int16_t{1})->Range("I12");
+         const bool before = cell->Comment().IsNothing();
+         cell->Invoke("AddComment", automation::CallKind::kMethod,
+                      std::vector<automation::Argument>{{"", Variant("Vu")}});
+         return Variant(std::to_string(before) + "|" + cell->NoteText() + "|" +
+                        cell->Comment()->Text());
+       }},
+      {"05726808.xls", "hyperlink the learner adds (by late binding, named)",
+       [](auto& x) {
+         Ref<excel::Range> cell = x.Sheets()->Item(int16_t{2})->Range("A17");
+         cell->Hyperlinks()->Invoke(
+             "Add", automation::CallKind::kMethod,
+             std::vector<automation::Argument>{
+                 {"Anchor", automation::ToVariant(cell)},
+                 {"Address", Variant("rappel.doc")},
+                 {"ScreenTip", Variant("La lettre de rappel")}});
+         Ref<excel::Hyperlink> link = cell->Hyperlinks()->Item(int16_t{1});
+         return Variant(std::to_string(cell->Hyperlinks()->Count()) + "|" +
+                        link->Address() + "|" + link->ScreenTip());
+       }},
+      {"05726808.xls", "no such hyperlink",
+       [](auto& x) {
+         return x.Sheets()
+             ->Item(int16_t{2})
+             ->Range("A1")
+             ->Hyperlinks()
+             ->Item(int16_t{1})
+             ->Address();
+       },
+       kRaises},
+      {"05726818.xls", "document properties",
+       [](auto& x) {
+         Ref<excel::CustomDocumentProperties> properties =
+             x.ActiveWorkbook()->CustomDocumentProperties();
+         std::string text = std::to_string(properties->Count());
+         for (int32_t i = 1; i <= properties->Count(); ++i) {
+           Ref<excel::DocumentProperty> p = properties->Item(i);
+           text += "|" + p->Name() + " " + std::to_string(p->Type()) + " " +
+                   automation::CStr(p->Value());
+         }
+         return Variant(text);
+       }},
+      {"05726818.xls", "workbook saved under another name",
+       [](auto& x) {
+         Ref<excel::Workbook> book = x.ActiveWorkbook();
+         book->SaveAs(x.Workbooks()->Item(int16_t{1})->Name() + ".copie.xls");
+         return Variant(book->Name());
+       }},
+  };
+  return *cases;
+}
+
+TEST_F(ObjectModelTest, ExerciseWorkbookMembers_AnswerAsTheSimulationDirectly) {
+  for (const WorkbookCase& c : WorkbookMembers()) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.name);
+    auto open = [&](ExerciseHost& host, automation::ObjectServices& objects) {
+      host.LayExercise(std::stoi(std::string(c.file).substr(5, 3)));
+      Ref<excel::Application> app =
+          Typed(objects.CreateObject(excel::kApplicationClass));
+      app->Workbooks()->Open(host.Folder() + c.file);
+      return app;
+    };
+    Ref<excel::Application> direct =
+        open(direct_host_, direct_host_.desktop().objects());
+    Ref<excel::Application> chained = open(chained_host_, chained_objects_);
+    ExpectSameAnswer(Ask([&] { return c.member(*direct); }),
+                     Ask([&] { return c.member(*chained); }), c.raises);
+    direct->Quit();
+    chained->Quit();
   }
 }
 
@@ -337,18 +480,45 @@ TEST_F(ObjectModelTest, SameObjectReachedTwice_IsTheSameObject) {
 }
 
 TEST_F(ObjectModelTest, WordDocuments_AnswerAsTheSimulationDirectly) {
-  Ref<Object> app_object =
-      chained_objects_.CreateObject(word::kApplicationClass);
-  Ref<word::Application> word = app_object.As<word::Application>();
-  ASSERT_FALSE(word.IsNothing());
-  EXPECT_EQ(word->Documents()->Count(), 0);
-  Ref<word::Application> direct = chained_host_.desktop()
-                                      .objects()
-                                      .CreateObject(word::kApplicationClass)
-                                      .As<word::Application>();
-  ExpectSameAnswer(
-      Ask([&] { return direct->Documents()->Item("rappel.doc")->Name(); }),
-      Ask([&] { return word->Documents()->Item("rappel.doc")->Name(); }));
+  // The letter of exercise 808, opened as the learner would open it.
+  auto start = [](ExerciseHost& host, automation::ObjectServices& objects) {
+    host.LayExercise(808);
+    Ref<word::Application> word =
+        objects.CreateObject(word::kApplicationClass).As<word::Application>();
+    word->Documents()->Invoke(
+        "Open", automation::CallKind::kMethod,
+        std::vector<automation::Argument>{
+            {"", Variant(host.Folder() + "15726808.doc")}});
+    return word;
+  };
+  Ref<word::Application> direct =
+      start(direct_host_, direct_host_.desktop().objects());
+  Ref<word::Application> chained = start(chained_host_, chained_objects_);
+  ASSERT_FALSE(chained.IsNothing());
+  const struct {
+    const char* name;
+    std::function<Variant(word::Application&)> member;
+    bool raises = false;
+  } cases[] = {
+      {"Count", [](auto& w) { return w.Documents()->Count(); }},
+      {"Item by index",
+       [](auto& w) { return w.Documents()->Item(int16_t{1})->Name(); }},
+      {"Item by name, any case",
+       [](auto& w) { return w.Documents()->Item("15726808.DOC")->Name(); }},
+      {"no such document",
+       [](auto& w) { return w.Documents()->Item("rappel.doc")->Name(); },
+       kRaises},
+      {"Close without saving",
+       [](auto& w) {
+         w.Documents()->Item(int16_t{1})->Close(false);
+         return w.Documents()->Count();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectSameAnswer(Ask([&] { return c.member(*direct); }),
+                     Ask([&] { return c.member(*chained); }), c.raises);
+  }
 }
 
 // One exercise's whole cycle with the learner doing nothing, on a module of
