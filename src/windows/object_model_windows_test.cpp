@@ -581,11 +581,8 @@ win32::Platform ChainedPlatform(ExerciseHost& host,
 
 TEST_F(ObjectModelTest, ExerciseCycles_SameCodesAsInProcess) {
   win32::Platform chained = ChainedPlatform(chained_host_, chained_objects_);
-  // Cells, a check box, watches, a hyperlink with the word processor, a
-  // comment, a macro, a picture, cell locking, the toolbars, the document
-  // properties and the workbook flags.
-  for (int32_t question :
-       {802, 803, 807, 808, 809, 810, 811, 813, 816, 818, 819}) {
+  // Every exercise: between them they reach every interface.
+  for (int32_t question : k57260::AvailableQuestions()) {
     SCOPED_TRACE("question " + std::to_string(question));
     const Cycle direct =
         RunCycle(direct_host_.platform(), direct_host_, question);
