@@ -100,6 +100,11 @@ DISPID IdOf(IDispatch* object, const wchar_t* name) {
             S_OK);
   return id;
 }
+std::wstring WindowTitle(HWND window) {
+  wchar_t title[256] = {};
+  GetWindowTextW(window, title, 256);
+  return title;
+}
 VARIANT Long(LONG n) {
   VARIANT v;
   VariantInit(&v);
@@ -404,6 +409,96 @@ TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
   ASSERT_EQ(RunServer("/UnregServer"), 0);
   EXPECT_EQ(CLSIDFromProgID(L"Excel.Application", &clsid), CO_E_CLASSSTRING);
   EXPECT_EQ(CLSIDFromProgID(L"Word.Application", &word), CO_E_CLASSSTRING);
+  fs::remove_all(folder);
+}
+
+// The application's windows are real windows of the server's process: another
+// process finds the main window as it finds the real application's, and what
+// it does to it through user32 the object model sees.
+TEST_F(DesktopServerTest, Spreadsheet_MainWindow_RealAndDrivenThroughUser32) {
+  ASSERT_EQ(RunServer("/RegServer"), 0);
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(L"Excel.Application", &clsid), S_OK);
+  IDispatch* created = nullptr;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&created)),
+            S_OK);
+  Ref<automation::Object> app = com::WrapDispatch(created);
+  created->Release();
+
+  const HWND main = FindWindowW(L"XLMAIN", nullptr);
+  ASSERT_NE(main, nullptr);
+  DWORD process = 0;
+  GetWindowThreadProcessId(main, &process);
+  EXPECT_NE(process, GetCurrentProcessId());
+  EXPECT_FALSE(IsWindowVisible(main)) << "hidden until Visible is True";
+  Call(app, "Visible", CallKind::kPut, {{"", true}});
+  EXPECT_TRUE(IsWindowVisible(main));
+  EXPECT_EQ(FindWindowW(L"XLMAIN", nullptr), main);
+  EXPECT_EQ(WindowTitle(main), L"Microsoft Excel");
+
+  const fs::path folder = fs::temp_directory_path() / "k57260-desktop-windows";
+  fs::create_directories(folder);
+  const fs::path book_path = folder / "05726804.xls";
+  fs::copy_file(fs::path(K57260_SOURCE_DIR) / "course" / "05726804.xls",
+                book_path, fs::copy_options::overwrite_existing);
+  Ref<automation::Object> book = automation::ObjectAs<automation::Object>(
+      Call(Get(app, "Workbooks"), "Open", CallKind::kMethod,
+           {{"FileName", book_path.string()}}));
+  EXPECT_EQ(WindowTitle(main), L"Microsoft Excel - 05726804.xls");
+
+  {
+    SCOPED_TRACE("ShowWindow seen as Visible and WindowState");
+    constexpr int32_t kMaximized = -4137, kMinimized = -4140, kNormal = -4143;
+    struct Case {
+      int command;
+      bool visible;
+      int32_t window_state;
+    };
+    const Case cases[] = {
+        {SW_MINIMIZE, true, kMinimized}, {SW_RESTORE, true, kNormal},
+        {SW_MAXIMIZE, true, kMaximized}, {SW_MINIMIZE, true, kMinimized},
+        {SW_RESTORE, true, kMaximized},  {SW_HIDE, false, kMaximized},
+        {SW_SHOWNORMAL, true, kNormal},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.command);
+      ShowWindow(main, c.command);
+      EXPECT_EQ(Call(app, "Visible"), Variant(c.visible));
+      EXPECT_EQ(Call(Get(app, "ActiveWindow"), "WindowState"),
+                Variant(c.window_state));
+    }
+    Call(app, "Visible", CallKind::kPut, {{"", false}});
+    EXPECT_FALSE(IsWindowVisible(main));
+    Call(app, "Visible", CallKind::kPut, {{"", true}});
+    EXPECT_TRUE(IsWindowVisible(main));
+  }
+
+  {
+    SCOPED_TRACE(
+        "a close request: the application goes, its objects disconnect");
+    Call(book, "Close", CallKind::kMethod, {{"SaveChanges", false}});
+    book.Reset();
+    DWORD_PTR answer = 0;
+    EXPECT_NE(
+        SendMessageTimeoutW(main, WM_CLOSE, 0, 0, SMTO_NORMAL, 10000, &answer),
+        0);
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_EQ(FindWindowW(L"XLMAIN", nullptr), nullptr);
+    IUnknown* running = nullptr;
+    EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE);
+    try {
+      Call(app, "Name");
+      ADD_FAILURE() << "a closed application answered";
+    } catch (const automation::Error& e) {
+      EXPECT_TRUE(e.number() == RPC_E_DISCONNECTED ||
+                  e.number() == HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF))
+          << e.number() << " " << e.description();
+    }
+  }
+  app.Reset();
+  EXPECT_TRUE(NoServerWithin(std::chrono::seconds(10)));
+  ASSERT_EQ(RunServer("/UnregServer"), 0);
   fs::remove_all(folder);
 }
 
