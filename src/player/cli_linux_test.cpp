@@ -22,6 +22,18 @@ TEST(PlayerCliTest, Run_EndlessFile_RefusedAtTheScenarioBound) {
             "bytes)\n0 passed, 1 failed\n");
 }
 
+// The module is reached through COM on Windows alone: asked here, the run is
+// refused before anything plays.
+TEST(PlayerCliTest, Run_ThroughCom_UsageErrorOffWindows) {
+  const testing::Outcome outcome = testing::RunProgram(
+      sim::BinaryFolder() + "k57260",
+      {"run", "--through-com", K57260_SOURCE_DIR "/scenarios/module.scenario"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.out,
+            "k57260: --through-com: the module is reached through COM on "
+            "Windows only\n");
+}
+
 // Bytes that are not UTF-8 went out as they came and broke a JSON reader; in
 // a scenario's name they were accepted. (A Windows file name is UTF-16: it
 // holds no such bytes.)

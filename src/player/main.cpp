@@ -13,6 +13,7 @@
 #include "player/exercise_list.h"
 #include "player/json.h"
 #include "player/line_editor.h"
+#include "player/module_through_com.h"
 #include "player/scenario_runner.h"
 #include "player/session.h"
 #include "player/standard_streams.h"
@@ -86,7 +87,12 @@ int RunPlay(int32_t question, const std::string& learner,
 
 // `k57260 run FILES|DIRS`: one line per scenario, then the summary.
 int RunScenarios(const std::vector<std::string>& paths,
-                 const std::string& course, bool json) {
+                 const std::string& course, bool through_com, bool json) {
+  if (through_com && !player::CanHostThroughCom()) {
+    std::cerr << "k57260: --through-com: the module is reached through COM on "
+                 "Windows only\n";
+    return kUsageError;
+  }
   std::vector<std::string> files;
   try {
     files = player::CollectScenarioFiles(paths);
@@ -98,7 +104,8 @@ int RunScenarios(const std::vector<std::string>& paths,
     std::cerr << "k57260: no scenario file found\n";
     return kUsageError;
   }
-  const player::RunOptions options{.course_folder = course};
+  const player::RunOptions options{.course_folder = course,
+                                   .through_com = through_com};
   const player::RunSummary summary =
       player::RunScenarioFiles(files, options, json ? nullptr : &std::cout);
   if (json) {
@@ -212,6 +219,11 @@ int main(int argc, char** argv) {
       "Play scenario files (folders: every *.scenario inside) and report one "
       "line per scenario, then \"N passed, M failed\"");
   run->add_option("FILES", paths, "Scenario files or folders")->required();
+  bool through_com = false;
+  run->add_flag("--through-com", through_com,
+                "Windows: the host creates K57260.Module through COM (the "
+                "registered K57260.dll) instead of in process; scenarios "
+                "marked simulation-only are skipped");
   add_common(run, true);
 
   CLI::App* course_command =
@@ -234,7 +246,7 @@ int main(int argc, char** argv) {
   try {
     if (*list) return RunList(json);
     if (*play) return RunPlay(question, learner, course, json);
-    if (*run) return RunScenarios(paths, course, json);
+    if (*run) return RunScenarios(paths, course, through_com, json);
     if (*course_check) return RunCourseCheck(course, json);
   } catch (const automation::Error& e) {
     std::cerr << "k57260: " << k57260::player::ShowError(e);

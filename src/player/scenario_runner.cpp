@@ -95,17 +95,41 @@ bool WaitsForInit(const Step& step) {
   return setup && setup->kind == SetupStep::Kind::kTemplates;
 }
 
+// Through COM the host's calls, the module's answers and the learner folder
+// are played; the learner's actions and the desktop's state wait for a way to
+// reach the spreadsheet's process.
+bool PlayedThroughCom(const Step& step) {
+  using Kind = ExpectStep::Kind;
+  if (const auto* e = std::get_if<ExpectStep>(&step.body)) {
+    for (const Kind played :
+         {Kind::kErreurGenerale, Kind::kCauseErreur, Kind::kBravoNuance,
+          Kind::kComplement, Kind::kError, Kind::kNoError, Kind::kFilePresent,
+          Kind::kFileAbsent, Kind::kFolder})
+      if (e->kind == played) return true;
+    return false;
+  }
+  if (const auto* setup = std::get_if<SetupStep>(&step.body))
+    return setup->kind == SetupStep::Kind::kLearnerFolder;
+  return !std::holds_alternative<MacroStep>(step.body) &&
+         !std::holds_alternative<UiStep>(step.body);
+}
+
 class ScenarioRun {
  public:
   ScenarioRun(const Scenario& scenario, const RunOptions& options)
       : scenario_(scenario),
         session_({.course_folder = options.course_folder,
-                  .desktop = DesktopOf(scenario)}),
-        learner_(session_) {}
+                  .desktop = DesktopOf(scenario),
+                  .through_com = options.through_com}),
+        learner_(session_),
+        through_com_(options.through_com) {}
 
   void Play() {
     for (const Step& step : scenario_.steps) {
       line_ = step.line;
+      if (through_com_ && !PlayedThroughCom(step))
+        Differ("not played through COM yet (" + StepName(step) +
+               "): it needs the spreadsheet's process");
       const auto* setup = std::get_if<SetupStep>(&step.body);
       if (const auto* e = std::get_if<ExpectStep>(&step.body)) {
         Check(*e);
@@ -287,14 +311,16 @@ class ScenarioRun {
   }
 
   void Check(const ExpectStep& e) {
-    host::AbstractModule& m = session_.module();
+    // Made at its first read: an expectation of the folder alone needs no
+    // module, and one that cannot be made is the read's error.
+    auto m = [this]() -> host::AbstractModule& { return session_.module(); };
     switch (e.kind) {
       case ExpectStep::Kind::kErreurGenerale:
       case ExpectStep::Kind::kBravoNuance: {
         const bool general = e.kind == ExpectStep::Kind::kErreurGenerale;
         const std::string name = general ? "ErreurGenerale" : "BravoNuance";
         const bool value = Read<bool>(name, [&] {
-          return general ? m.ErreurGenerale() : m.BravoNuance();
+          return general ? m().ErreurGenerale() : m().BravoNuance();
         });
         if (value != e.flag)
           Differ(name + " is " + Flag(value) + ", expected " + Flag(e.flag));
@@ -302,7 +328,7 @@ class ScenarioRun {
       }
       case ExpectStep::Kind::kCauseErreur: {
         const std::string value =
-            Read<std::string>("CauseErreur", [&] { return m.CauseErreur(); });
+            Read<std::string>("CauseErreur", [&] { return m().CauseErreur(); });
         if (value != e.text)
           Differ("CauseErreur is " + Quoted(value) + ", expected " +
                  Quoted(e.text));
@@ -345,7 +371,7 @@ class ScenarioRun {
       case ExpectStep::Kind::kComplement: {
         const automation::Ref<host::ComplementInfo> list =
             Read<automation::Ref<host::ComplementInfo>>(
-                "Complement", [&] { return m.Complement(); });
+                "Complement", [&] { return m().Complement(); });
         if (list.IsNothing() && e.flag)
           Differ("Complement is Nothing, expected an empty list");
         if (!list.IsNothing() && !e.flag)
@@ -478,6 +504,7 @@ class ScenarioRun {
   const Scenario& scenario_;
   Session session_;
   Learner learner_;
+  const bool through_com_;
   std::vector<const Step*> folder_changes_;  // waiting for the next init
   int line_ = 0;
   // The last step that acted and what it raised.

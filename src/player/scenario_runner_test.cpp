@@ -168,7 +168,7 @@ TEST(PlayerScenarioRunnerTest, SimulationOnly_SkippedThroughComOnly) {
   const std::string file = folder.path() + "a.scenario";
   std::ofstream(file) << "scenario hangs\nsimulation-only no hang on demand\n"
                          "init 804\ncheck\nexpect CauseErreur \"B\"\n\n"
-                         "scenario right\ninit 804\nexpect no error\n";
+                         "scenario right\nexpect folder empty\n";
   struct Case {
     bool through_com;
     std::string progress;
@@ -194,6 +194,41 @@ TEST(PlayerScenarioRunnerTest, SimulationOnly_SkippedThroughComOnly) {
         RunScenarioFiles({file}, {.through_com = c.through_com}, &progress);
     EXPECT_EQ(progress.str(), c.progress);
     EXPECT_EQ(FormatSummary(summary), c.summary);
+  }
+}
+
+// Through COM the host's calls and the learner folder are played; a step that
+// needs the spreadsheet's process is a difference at its line, before it acts.
+TEST(PlayerScenarioRunnerTest, ThroughCom_StepsOfTheSpreadsheetsProcessDiffer) {
+  struct Case {
+    std::string body;
+    std::string difference;  // empty: passes
+  };
+  const std::vector<Case> cases = {
+      {"learner-folder x\nexpect folder empty", ""},
+      {"do Range(\"A1\").Value = 1",
+       "line 2: not played through COM yet (the statements): it needs the "
+       "spreadsheet's process"},
+      {"ui hang",
+       "line 2: not played through COM yet (ui hang): it needs the "
+       "spreadsheet's process"},
+      {"start spreadsheet",
+       "line 2: not played through COM yet (start spreadsheet): it needs the "
+       "spreadsheet's process"},
+      {"expect folder empty\nexpect spreadsheet stopped",
+       "line 3: not played through COM yet (expect): it needs the "
+       "spreadsheet's process"},
+      {"templates missing",
+       "line 2: not played through COM yet (templates): it needs the "
+       "spreadsheet's process"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const ScenarioResult result =
+        RunScenario(ParseScenarios("scenario s\n" + c.body, "t.scenario").at(0),
+                    {.through_com = true});
+    EXPECT_EQ(result.passed, c.difference.empty());
+    EXPECT_EQ(result.difference, c.difference);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "automation/error.h"
 #include "excel/application.h"
 #include "module/module.h"
+#include "player/module_through_com.h"
 #include "questions/catalog.h"
 #include "sim/desktop/learner.h"
 #include "sim/files/file_system.h"
@@ -87,7 +88,8 @@ Session::Session(SessionOptions options)
                                        ? DefaultCourseFolder()
                                        : options.course_folder)),
       desktop_(options.desktop),
-      platform_(desktop_.platform()) {
+      platform_(desktop_.platform()),
+      through_com_(options.through_com) {
   // The component's class, as its registration makes it creatable: a module
   // on this desktop's platform with the question catalog.
   desktop_.objects().Register(kModuleProgId, [this] {
@@ -136,6 +138,7 @@ void Session::ClearFiles() {
 }
 
 host::AbstractModule& Session::module() {
+  if (!module_ && through_com_) module_ = CreateModuleThroughCom();
   if (!module_) {
     automation::Ref<automation::Object> object =
         desktop_.objects().CreateObject(kModuleProgId);

@@ -33,6 +33,10 @@ struct SessionOptions {
   // The learner folder; empty: a fresh folder of the session's own.
   std::string learner_folder;
   sim::DesktopOptions desktop;
+  // The module is K57260.dll's, created through COM (CreateModuleThroughCom),
+  // so that the host's calls reach the system's desktop rather than this
+  // session's.
+  bool through_com = false;
 };
 
 // The course folder the program was built with, ending with the separator.
@@ -97,7 +101,8 @@ class Session {
   void TestePoint();
   void Fermer();
   void Quitter();
-  // The module, created through the class registry on first use.
+  // The module, created on first use through the desktop's class registry,
+  // or through COM.
   host::AbstractModule& module();
   // The number of the last InitQuestion, 0 before the first.
   int32_t question() const { return question_; }
@@ -117,6 +122,7 @@ class Session {
   std::string course_folder_;
   sim::Desktop desktop_;
   win32::Platform platform_;
+  bool through_com_;
   automation::Ref<host::AbstractModule> module_;
   automation::Ref<automation::Object> application_;
   automation::Ref<automation::Object> started_;
