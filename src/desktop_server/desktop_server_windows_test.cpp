@@ -72,6 +72,45 @@ bool NoServerWithin(std::chrono::seconds limit) {
   return true;
 }
 
+// A copy of a course workbook in a fresh folder of the temporary folder, which
+// the test removes at its end.
+fs::path CopyCourseBook(const std::string& name) {
+  const fs::path folder = fs::temp_directory_path() / name;
+  fs::create_directories(folder);
+  const fs::path book_path = folder / "05726804.xls";
+  fs::copy_file(fs::path(K57260_SOURCE_DIR) / "course" / "05726804.xls",
+                book_path, fs::copy_options::overwrite_existing);
+  return book_path;
+}
+
+// An object of an application that has gone is disconnected: Windows says so
+// (RPC_E_DISCONNECTED), Wine's run time no longer knows the interface
+// (RPC_S_UNKNOWN_IF).
+void ExpectDisconnected(const Ref<automation::Object>& app) {
+  try {
+    app->Invoke("Name", CallKind::kGet, {});
+    ADD_FAILURE() << "an application that has gone answered";
+  } catch (const automation::Error& e) {
+    EXPECT_TRUE(e.number() == RPC_E_DISCONNECTED ||
+                e.number() == HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF))
+        << e.number() << " " << e.description();
+  }
+}
+
+// A new application of the class in a process of its own, as a client without
+// type information holds it; Nothing when COM could not make one.
+Ref<automation::Object> CreateApplication(const CLSID& clsid) {
+  IDispatch* created = nullptr;
+  const HRESULT hr =
+      CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                       reinterpret_cast<void**>(&created));
+  EXPECT_EQ(hr, S_OK);
+  if (FAILED(hr)) return nullptr;
+  Ref<automation::Object> app = com::WrapDispatch(created);
+  created->Release();
+  return app;
+}
+
 // One IDispatch::Invoke as a client without type information makes it; the
 // arguments given last first, as DISPPARAMS holds them.
 struct RawCall {
@@ -222,12 +261,8 @@ TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
   EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE)
       << "no spreadsheet runs yet";
 
-  IDispatch* created = nullptr;
-  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                             reinterpret_cast<void**>(&created)),
-            S_OK);
-  Ref<automation::Object> app = com::WrapDispatch(created);
-  created->Release();
+  Ref<automation::Object> app = CreateApplication(clsid);
+  ASSERT_FALSE(app.IsNothing());
 
   {
     SCOPED_TRACE("the running one is the created one");
@@ -242,12 +277,7 @@ TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
     EXPECT_TRUE(automation::SameObject(found, app));
   }
 
-  // A course workbook of its own, in a folder the test owns.
-  const fs::path folder = fs::temp_directory_path() / "k57260-desktop-test";
-  fs::create_directories(folder);
-  const fs::path book_path = folder / "05726804.xls";
-  fs::copy_file(fs::path(K57260_SOURCE_DIR) / "course" / "05726804.xls", book_path,
-                fs::copy_options::overwrite_existing);
+  const fs::path book_path = CopyCourseBook("k57260-desktop-test");
 
   {
     SCOPED_TRACE("cells read and written, names without letter case");
@@ -378,16 +408,7 @@ TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
     Call(book, "Close", CallKind::kMethod, {{"SaveChanges", false}});
     Call(app, "Quit", CallKind::kMethod);
     EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE);
-    try {
-      Call(app, "Name");
-      ADD_FAILURE() << "a quit application answered";
-    } catch (const automation::Error& e) {
-      // The object is disconnected: Windows says so (RPC_E_DISCONNECTED),
-      // Wine's run time no longer knows the interface (RPC_S_UNKNOWN_IF).
-      EXPECT_TRUE(e.number() == RPC_E_DISCONNECTED ||
-                  e.number() == HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF))
-          << e.number() << " " << e.description();
-    }
+    ExpectDisconnected(app);
   }
   app.Reset();
   EXPECT_TRUE(NoServerWithin(std::chrono::seconds(10)));
@@ -409,7 +430,7 @@ TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
   ASSERT_EQ(RunServer("/UnregServer"), 0);
   EXPECT_EQ(CLSIDFromProgID(L"Excel.Application", &clsid), CO_E_CLASSSTRING);
   EXPECT_EQ(CLSIDFromProgID(L"Word.Application", &word), CO_E_CLASSSTRING);
-  fs::remove_all(folder);
+  fs::remove_all(book_path.parent_path());
 }
 
 // The application's windows are real windows of the server's process: another
@@ -419,12 +440,8 @@ TEST_F(DesktopServerTest, Spreadsheet_MainWindow_RealAndDrivenThroughUser32) {
   ASSERT_EQ(RunServer("/RegServer"), 0);
   CLSID clsid{};
   ASSERT_EQ(CLSIDFromProgID(L"Excel.Application", &clsid), S_OK);
-  IDispatch* created = nullptr;
-  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                             reinterpret_cast<void**>(&created)),
-            S_OK);
-  Ref<automation::Object> app = com::WrapDispatch(created);
-  created->Release();
+  Ref<automation::Object> app = CreateApplication(clsid);
+  ASSERT_FALSE(app.IsNothing());
 
   const HWND main = FindWindowW(L"XLMAIN", nullptr);
   ASSERT_NE(main, nullptr);
@@ -437,11 +454,7 @@ TEST_F(DesktopServerTest, Spreadsheet_MainWindow_RealAndDrivenThroughUser32) {
   EXPECT_EQ(FindWindowW(L"XLMAIN", nullptr), main);
   EXPECT_EQ(WindowTitle(main), L"Microsoft Excel");
 
-  const fs::path folder = fs::temp_directory_path() / "k57260-desktop-windows";
-  fs::create_directories(folder);
-  const fs::path book_path = folder / "05726804.xls";
-  fs::copy_file(fs::path(K57260_SOURCE_DIR) / "course" / "05726804.xls",
-                book_path, fs::copy_options::overwrite_existing);
+  const fs::path book_path = CopyCourseBook("k57260-desktop-windows");
   Ref<automation::Object> book = automation::ObjectAs<automation::Object>(
       Call(Get(app, "Workbooks"), "Open", CallKind::kMethod,
            {{"FileName", book_path.string()}}));
@@ -487,19 +500,12 @@ TEST_F(DesktopServerTest, Spreadsheet_MainWindow_RealAndDrivenThroughUser32) {
     EXPECT_EQ(FindWindowW(L"XLMAIN", nullptr), nullptr);
     IUnknown* running = nullptr;
     EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE);
-    try {
-      Call(app, "Name");
-      ADD_FAILURE() << "a closed application answered";
-    } catch (const automation::Error& e) {
-      EXPECT_TRUE(e.number() == RPC_E_DISCONNECTED ||
-                  e.number() == HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF))
-          << e.number() << " " << e.description();
-    }
+    ExpectDisconnected(app);
   }
   app.Reset();
   EXPECT_TRUE(NoServerWithin(std::chrono::seconds(10)));
   ASSERT_EQ(RunServer("/UnregServer"), 0);
-  fs::remove_all(folder);
+  fs::remove_all(book_path.parent_path());
 }
 
 }  // namespace
