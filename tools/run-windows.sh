@@ -5,7 +5,8 @@
 # registers K57260.dll (regsvr32) and the simulated applications (k57260-desktop.exe
 # /RegServer), then runs `k57260 run --through-com FILES...` and prints its output. The prefix
 # and every process started in it end with the script, whatever the outcome; the exit status is
-# the player's (0 all passed, 1 a scenario failed, 2 bad usage), or 3 when a registration failed.
+# the player's (0 all passed, 1 a scenario failed, 2 bad usage), 3 when a registration failed, 4
+# when the player outlasted its time limit.
 #
 #   bash tools/run-windows.sh scenarios/module.scenario
 #   bash tools/run-windows.sh --json scenarios/
@@ -32,9 +33,15 @@ if ! wine "$build/k57260-desktop.exe" /RegServer </dev/null >/dev/null 2>&1; the
   exit 3
 fi
 # In the background, waited for: a signal to the script (an interrupt, a caller's time limit)
-# then ends the prefix at once, the player with it, even while the player hangs.
-wine "$build/k57260.exe" run --through-com "$@" </dev/null &
+# then ends the prefix at once, the player with it. A run that outlasts $K57260_RUN_SECONDS
+# (default 900) is ended the same way, so that a call that never returns cannot hold a build.
+limit=${K57260_RUN_SECONDS:-900}
+timeout --kill-after=10 "$limit" wine "$build/k57260.exe" run --through-com "$@" </dev/null &
 status=0
 wait $! || status=$?
+if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+  echo "run-windows: the player did not end within $limit seconds" >&2
+  status=4
+fi
 wine_env_stop
 exit "$status"
