@@ -2,8 +2,10 @@
 # free display) and a persistent wineserver, so that each test program starts in a fraction of a
 # second. Source it, then:
 #
-#   wine_env_start        creates the prefix, starts Xvfb and wineserver, boots the prefix once;
-#                         exports WINEPREFIX, WINEARCH, WINEDEBUG, WINEDLLOVERRIDES and DISPLAY
+#   wine_env_start        creates the prefix, starts Xvfb and wineserver, boots the prefix once
+#                         and waits until its RPC service runs (fails, saying so, if it does not
+#                         within 30 s); exports WINEPREFIX, WINEARCH, WINEDEBUG, WINEDLLOVERRIDES
+#                         and DISPLAY
 #   wine_env_stop         ends every process it started, by its id, and removes the prefix
 #
 # wine_env_start sets an EXIT trap that calls wine_env_stop (and makes INT and TERM exit), so that
@@ -49,18 +51,37 @@ wine_env_start() {
   # -f keeps the server in the foreground, so that its id is the one recorded here.
   wineserver -f -p </dev/null >/dev/null 2>&1 &
   wine_env_server_pid=$!
-  wine wineboot --init </dev/null >/dev/null 2>&1
+  # The prefix is made by the first program run in it, which boots it as well (its services
+  # start). `wineboot --init` here would boot it a second time and leave a second services.exe
+  # answering beside the first: a service started by one then reports to the other, and its start
+  # fails ("Service request timeout", "Service database locked").
+  wine wineboot </dev/null >/dev/null 2>&1
   # No window manager runs on this display: told that windows are managed, Wine would wait some
   # 2 seconds for each captioned window it hides or destroys to be withdrawn.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
-  # COM's local servers are started through the RPC service, which a fresh prefix does not run.
-  # Asked once, not waited for: in a fresh prefix it often answers "Service request timeout" or
-  # "Service database locked" while it starts, and the tests that need it are left out of the
-  # Windows pass until it can be relied on (docs/platform.md).
-  wine net start rpcss </dev/null >/dev/null 2>&1 || true
+  # COM starts local servers through the RPC service. The boot starts it, and once running it
+  # stays for the prefix's life; it is waited for here (and started if it stopped), so that no
+  # test meets it still starting.
+  wine_env_wait_for_service rpcss 30 || return 1
   # A user's class keys exist on Windows before anything registers there.
   wine reg add 'HKCU\Software\Classes\CLSID' /f </dev/null >/dev/null 2>&1
   wine reg add 'HKCU\Software\Classes\TypeLib' /f </dev/null >/dev/null 2>&1
+}
+
+# Waits until the prefix's service NAME runs, starting it if it is stopped, for at most SECONDS;
+# says so and fails if it never does.
+wine_env_wait_for_service() {
+  local name=$1 seconds=$2 state="" end=$((SECONDS + $2))
+  while ((SECONDS < end)); do
+    state=$(wine sc query "$name" </dev/null 2>/dev/null | sed -n 's/^ *STATE *: *[0-9]* *//p')
+    case $state in
+      RUNNING*) return 0 ;;
+      STOPPED*) timeout 20 wine net start "$name" </dev/null >/dev/null 2>&1 || true ;;
+      *) sleep 0.2 ;;
+    esac
+  done
+  echo "wine-env: the service $name did not start within $seconds s (state: ${state:-unknown})" >&2
+  return 1
 }
 
 wine_env_stop() {

@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
-#include <memory>
+#include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "automation/error_testing.h"
 #include "com_client/test_server/test_server.h"
 #include "com_client/testing/classes_lock_windows.h"
+#include "com_client/testing/local_server_windows.h"
 #include "com_client/text_windows.h"
 
 namespace com {
@@ -51,7 +49,6 @@ class DispatchObjectTest : public ::testing::Test {
     lock_ = new testing::ClassesLock;
     SetValue(kClassKey + L"\\LocalServer32",
              L"\"" + BesideTests(K57260_TEST_SERVER_EXE) + L"\"");
-    activation_ = ProbeActivation();
   }
   static void TearDownTestSuite() {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, kClassKey.c_str());
@@ -59,31 +56,9 @@ class DispatchObjectTest : public ::testing::Test {
     delete lock_;
   }
 
-  // Whether the system starts local servers at all: a prefix whose RPC
-  // service does not answer would otherwise hold every test for minutes.
-  // The probe runs aside, and is left behind if it never returns.
-  static std::string ProbeActivation() {
-    auto result = std::make_shared<std::promise<HRESULT>>();
-    std::future<HRESULT> done = result->get_future();
-    std::thread([result] {
-      CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-      IUnknown* unknown = nullptr;
-      const HRESULT hr =
-          CoCreateInstance(kServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
-                           reinterpret_cast<void**>(&unknown));
-      if (unknown) unknown->Release();
-      CoUninitialize();
-      result->set_value(hr);
-    }).detach();
-    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
-      return "no local server started within 60 s (is the RPC service "
-             "running?)";
-    const HRESULT hr = done.get();
-    return SUCCEEDED(hr) ? "" : "activation failed: " + std::to_string(hr);
-  }
-
   void SetUp() override {
-    ASSERT_EQ(activation_, "");
+    // After one activation that never answered, the next would wait as long.
+    ASSERT_EQ(unanswered_, "");
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     initialized_ = true;
     server_ = NewServer();
@@ -95,10 +70,10 @@ class DispatchObjectTest : public ::testing::Test {
 
   Ref<automation::Object> NewServer() {
     IDispatch* dispatch = nullptr;
-    const HRESULT hr =
-        CoCreateInstance(kServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                         reinterpret_cast<void**>(&dispatch));
-    EXPECT_EQ(hr, S_OK);
+    const HRESULT hr = testing::CreateLocalObject(
+        kServer, IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    if (hr == RPC_E_TIMEOUT) unanswered_ = testing::ActivationFailure(hr);
+    EXPECT_EQ(hr, S_OK) << testing::ActivationFailure(hr);
     if (FAILED(hr)) return nullptr;
     Ref<automation::Object> object = WrapDispatch(dispatch);
     dispatch->Release();
@@ -113,7 +88,7 @@ class DispatchObjectTest : public ::testing::Test {
   static inline const std::wstring kClassKey =
       L"Software\\Classes\\CLSID\\" K57260_CLSID_TEST_SERVER_TEXT;
   static inline testing::ClassesLock* lock_ = nullptr;
-  static inline std::string activation_;
+  static inline std::string unanswered_;
   bool initialized_ = false;
   Ref<automation::Object> server_;
 };

@@ -19,6 +19,7 @@
 #include "automation/object.h"
 #include "com_client/dispatch_object_windows.h"
 #include "com_client/error_windows.h"
+#include "com_client/testing/local_server_windows.h"
 #include "com_client/text_windows.h"
 #include "com_client/variant_windows.h"
 #include "desktop_server/registration_windows.h"
@@ -101,10 +102,9 @@ void ExpectDisconnected(const Ref<automation::Object>& app) {
 // type information holds it; Nothing when COM could not make one.
 Ref<automation::Object> CreateApplication(const CLSID& clsid) {
   IDispatch* created = nullptr;
-  const HRESULT hr =
-      CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                       reinterpret_cast<void**>(&created));
-  EXPECT_EQ(hr, S_OK);
+  const HRESULT hr = com::testing::CreateLocalObject(
+      clsid, IID_IDispatch, reinterpret_cast<void**>(&created));
+  EXPECT_EQ(hr, S_OK) << com::testing::ActivationFailure(hr);
   if (FAILED(hr)) return nullptr;
   Ref<automation::Object> app = com::WrapDispatch(created);
   created->Release();
@@ -416,9 +416,9 @@ TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
   {
     SCOPED_TRACE("the last reference gone ends an application not quit");
     IDispatch* other = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER,
-                               IID_IDispatch, reinterpret_cast<void**>(&other)),
-              S_OK);
+    const HRESULT hr = com::testing::CreateLocalObject(
+        clsid, IID_IDispatch, reinterpret_cast<void**>(&other));
+    ASSERT_EQ(hr, S_OK) << com::testing::ActivationFailure(hr);
     EXPECT_EQ(ServerProcesses().size(), 1u);
     other->Release();
     EXPECT_TRUE(NoServerWithin(std::chrono::seconds(10)));
