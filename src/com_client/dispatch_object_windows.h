@@ -52,6 +52,15 @@ class DispatchObject : public automation::Object {
   std::shared_ptr<Names> names_;
 };
 
+// An object of this process that stands for a foreign one (a typed adapter
+// of the real platform's object models): it crosses the boundary as the
+// object it stands for.
+class StandsForForeign {
+ public:
+  virtual ~StandsForForeign() = default;
+  virtual const automation::Ref<automation::Object>& foreign() const = 0;
+};
+
 // The one DispatchObject of the COM object behind `dispatch` (not consumed).
 automation::Ref<automation::Object> WrapDispatch(IDispatch* dispatch);
 

@@ -178,6 +178,8 @@ void ToVariant(const Variant& value, VARIANT* out) {
 IDispatch* DispatchOf(const automation::Ref<automation::Object>& object) {
   if (object.IsNothing()) return nullptr;
   if (auto foreign = object.As<DispatchObject>()) return foreign->AddRefed();
+  if (auto stand_in = object.As<StandsForForeign>())
+    return DispatchOf(stand_in->foreign());
   if (auto to = export_to.load()) {
     if (IDispatch* dispatch = to(object)) return dispatch;
   }

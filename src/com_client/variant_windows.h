@@ -30,8 +30,9 @@ struct ScopedVariant {
 };
 
 // An object's IDispatch, AddRef'ed for the caller; nullptr for Nothing. A
-// foreign object gives back the IDispatch it came in as; an object of this
-// process is handed to the exporter. Raises 13 when no exporter takes it.
+// foreign object (or one standing for it) gives back the IDispatch it came in
+// as; an object of this process is handed to the exporter. Raises 13 when no
+// exporter takes it.
 IDispatch* DispatchOf(const automation::Ref<automation::Object>& object);
 // The object behind an IDispatch (not consumed): this process's own object
 // when the exporter recognises it, else a DispatchObject. Nothing for null.

@@ -17,10 +17,12 @@
 #include "automation/error.h"
 #include "automation/object.h"
 #include "automation/variant.h"
+#include "com_client/dispatch_object_windows.h"
 
 namespace windows {
 
-class RemoteObject : public virtual automation::Object {
+class RemoteObject : public virtual automation::Object,
+                     public com::StandsForForeign {
  public:
   explicit RemoteObject(automation::Ref<automation::Object> target)
       : target_(std::move(target)) {}
@@ -33,6 +35,12 @@ class RemoteObject : public virtual automation::Object {
   automation::Variant Invoke(
       std::string_view name, automation::CallKind kind,
       std::span<const automation::Argument> args) override;
+
+  // Implementations of the com::StandsForForeign interface: the adapter
+  // crosses back to the system as its object.
+  const automation::Ref<automation::Object>& foreign() const override {
+    return target_;
+  }
 
   const automation::Ref<automation::Object>& target() const { return target_; }
 
