@@ -567,6 +567,14 @@ bool SimApplication::StopRecording() {
   return true;
 }
 
+void SimApplication::FollowRenamedModule(const SimWorkbook& book,
+                                         const std::string& name,
+                                         const std::string& new_name) {
+  if (recorder_.recording && recorder_.target.lock().get() == &book &&
+      macros::SameName(recorder_.module_name, name))
+    recorder_.module_name = new_name;
+}
+
 void SimApplication::StoreRecording() {
   std::shared_ptr<SimWorkbook> target = recorder_.target.lock();
   if (!target || target->closed()) return;

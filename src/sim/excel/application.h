@@ -149,12 +149,15 @@ class SimApplication : public xl::Application,
   // being recorded, and adds each statement the immediate window runs.
   // Starting while recording raises 1004.
   const MacroRecorder& recorder() const { return recorder_; }
-  MacroRecorder& recorder() { return recorder_; }
   void StartRecording(const std::string& macro_name,
                       std::shared_ptr<SimWorkbook> target,
                       const std::string& module_name = kRecordedModule);
   // False when nothing was being recorded.
   bool StopRecording();
+  // The module `name` of `book` is now called `new_name`: a recording into it
+  // goes on there.
+  void FollowRenamedModule(const SimWorkbook& book, const std::string& name,
+                           const std::string& new_name);
 
   // What Application.Run calls; without one, Run raises 1004.
   void SetMacroRunner(MacroRunner runner) { macro_runner_ = std::move(runner); }

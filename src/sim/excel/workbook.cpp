@@ -341,10 +341,7 @@ void SimWorkbook::RenameModule(const std::string& name,
   module->name = new_name;
   SetModules(std::move(modules));
   // The recorder holds on to its module, whatever it is called.
-  MacroRecorder& recorder = instance_->App().recorder();
-  if (recorder.recording && recorder.target.lock().get() == this &&
-      macros::SameName(recorder.module_name, old_name))
-    recorder.module_name = new_name;
+  instance_->App().FollowRenamedModule(*this, old_name, new_name);
 }
 
 WorkbookData SimWorkbook::ToData() const {
