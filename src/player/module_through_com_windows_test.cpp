@@ -3,6 +3,7 @@
 // AbstractModule, its errors and by-reference arguments coming back whole.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,9 @@
 #include "com_client/testing/classes_lock_windows.h"
 #include "com_server/testing/regsvr32_windows.h"
 #include "player/module_through_com.h"
+#include "player/testing/program.h"
+#include "sim/desktop/binary_folder.h"
+#include "sim/files/temp_folder.h"
 
 namespace k57260::player {
 namespace {
@@ -71,6 +75,34 @@ TEST_F(HostThroughComTest, ApplicationOfThisProcess_TypeMismatch) {
   ExpectRaises([&] { module->InitQuestion(804, "C:\\", own, handle); }, 13);
   EXPECT_EQ(handle, 7);
   EXPECT_FALSE(module->ErreurGenerale());
+}
+
+// The whole way a training player takes: `k57260 run --through-com` plays the
+// host's calls on the registered DLL, whose module meets the system's desktop
+// (no spreadsheet registered in the test prefix), skips what holds on the
+// simulation only and tells a step it cannot play there.
+TEST_F(HostThroughComTest, RunThroughCom_HostCallsPlayedOnTheSystem) {
+  sim::files::TempFolder folder("k57260-through-com-");
+  const std::string file = folder.path() + "host.scenario";
+  std::ofstream(file, std::ios::binary)
+      << "scenario before any start\nread ErreurGenerale\nexpect no error\n"
+         "expect ErreurGenerale False\nread CauseErreur\nexpect error 91\n\n"
+         "scenario no spreadsheet on the system\ninit 804\nexpect error 429 "
+         "source \"DLL K57260 - CLASSE Module\\n\\r - SERVICE GetApplication - "
+         "OBJET K57260\"\n\n"
+         "scenario hangs\nsimulation-only no hang on demand\nui hang\n\n"
+         "scenario the learner types\ndo Range(\"A1\").Value = 1\n";
+  const testing::Outcome outcome = testing::RunProgram(
+      sim::BinaryFolder() + "k57260", {"run", "--through-com", file});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out,
+            "passed  " + file + ":1  before any start\n" + "passed  " + file +
+                ":8  no spreadsheet on the system\n" + "skipped  " + file +
+                ":12  hangs: simulation-only: no hang on demand\n" +
+                "FAILED  " + file +
+                ":16  the learner types: line 17: not played through COM yet "
+                "(the statements): it needs the spreadsheet's process\n"
+                "2 passed, 1 failed\n");
 }
 
 TEST(HostThroughComUnregisteredTest, NoClass_CannotCreate429) {
