@@ -46,7 +46,9 @@ add_dependencies(k57260_com_server k57260_typelib)
 target_include_directories(k57260_com_server PUBLIC ${com_generated})
 # widl writes the optional String's default as a string literal for a BSTR parameter.
 target_compile_options(k57260_com_server PUBLIC -Wno-write-strings)
-target_link_libraries(k57260_com_server PUBLIC k57260_component k57260_com_client advapi32)
+# The application a host hands in is typed by the real platform's object models.
+target_link_libraries(k57260_com_server PUBLIC k57260_component k57260_com_client k57260_windows
+                      advapi32)
 
 # The player hosts the module through COM as well, by the interface the type library declares.
 target_link_libraries(k57260_player PUBLIC k57260_com_server)

@@ -12,6 +12,7 @@
 #include "com_client/text_windows.h"
 #include "com_client/variant_windows.h"
 #include "com_server/k57260_idl.h"
+#include "windows/object_model_windows.h"
 
 namespace com_server {
 namespace {
@@ -353,7 +354,7 @@ class ModuleObject final : public DispatchObject<::AbstractModule> {
   struct ByReference {
     ByReference(IDispatch** app, LONG* hwnd)
         : app_(&Out(app)), hwnd_(&Out(hwnd)) {
-      given = com::ObjectOf(*app_);
+      given = windows::HostApplication(com::ObjectOf(*app_));
       application = given;
       handle = *hwnd_;
     }

@@ -481,4 +481,9 @@ Ref<excel::Application> ExcelApplicationOver(
       Variant(application.shared()));
 }
 
+Ref<automation::Object> HostApplication(Ref<automation::Object> given) {
+  if (!given.As<com::DispatchObject>()) return given;
+  return ExcelApplicationOver(given);
+}
+
 }  // namespace windows

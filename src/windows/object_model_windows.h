@@ -23,6 +23,13 @@ automation::Ref<excel::Application> ExcelApplicationOver(
 automation::Ref<word::Application> WordApplicationOver(
     const automation::Ref<automation::Object>& application);
 
+// The application a host hands the module, as the module expects it: an
+// object of another component typed as the spreadsheet application (the very
+// adapter the module already holds for it, while it holds one), any other
+// object as it is.
+automation::Ref<automation::Object> HostApplication(
+    automation::Ref<automation::Object> given);
+
 }  // namespace windows
 
 #endif  // K57260_WINDOWS_OBJECT_MODEL_WINDOWS_H_

@@ -16,6 +16,7 @@
 
 #include "automation/error.h"
 #include "automation/object.h"
+#include "com_server/testing/module_host_windows.h"
 #include "excel/application.h"
 #include "excel/command_bars.h"
 #include "excel/range.h"
@@ -597,6 +598,31 @@ TEST_F(ObjectModelTest, ExerciseCycles_SameCodesAsInProcess) {
     direct_host_.EndInstances();
     chained_host_.EndInstances();
   }
+}
+
+// The training player's way: the module behind its COM server, the
+// application it acquired handed to the host and given back to it for the
+// next exercise, then to Quitter.
+TEST_F(ObjectModelTest, HostGivesTheApplicationBack_SameInstanceUsed) {
+  win32::Platform chained = ChainedPlatform(chained_host_, chained_objects_);
+  int started = 0;
+  chained_host_.OnExcelStarted([&started](sx::SimApplication&) { ++started; });
+  com_server::testing::ModuleHost host(
+      std::make_shared<k57260::Module>(chained, [&chained](int32_t number) {
+        return k57260::CreateQuestion(chained, number);
+      }));
+  for (int32_t question : {804, 813}) {
+    SCOPED_TRACE("question " + std::to_string(question));
+    chained_host_.LayExercise(question);
+    EXPECT_EQ(host.InitQuestion(question, chained_host_.Folder()), 0);
+    EXPECT_TRUE(host.HoldsApplication());
+    EXPECT_EQ(host.TestePoint(), 0);
+    EXPECT_FALSE(host.ErreurGenerale()) << host.CauseErreur();
+    EXPECT_EQ(host.Fermer(), 0);
+  }
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(host.Quitter(), 0);
+  EXPECT_FALSE(host.HoldsApplication());
 }
 
 TEST_F(ObjectModelTest, ErrorInjectedInTheServer_ReachesTheHostWithItsLayers) {
