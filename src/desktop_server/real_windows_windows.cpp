@@ -80,12 +80,13 @@ class RealWindows::Mirror final : public sim::windows::WindowObserver {
     const int x = child ? 0 : CW_USEDEFAULT;
     const int width = child ? 80 : CW_USEDEFAULT;
     const int height = child ? 24 : CW_USEDEFAULT;
+    const bool was_applying = applying_;
     applying_ = true;
     const HWND hwnd = CreateWindowExW(
         ex_style, class_name.c_str(),
         com::ToUtf16(windows_.Title(window)).c_str(), style & ~kStateStyles, x,
         x, width, height, above, nullptr, instance, nullptr);
-    applying_ = false;
+    applying_ = was_applying;
     if (hwnd == nullptr) return;
     // A class of the system's (a dialog box, a button) keeps its own
     // procedure behind ours.
