@@ -625,44 +625,51 @@ TEST_F(ObjectModelTest, HostGivesTheApplicationBack_SameInstanceUsed) {
   EXPECT_FALSE(host.HoldsApplication());
 }
 
+// An exercise's check with its call `fail_at` (from 1; none for 0) failing
+// in the server with `fault`: what the host got, and the calls the check made.
+struct CheckRun {
+  Outcome outcome;
+  std::vector<std::string> calls;
+};
+CheckRun RunCheck(win32::Platform& platform, ExerciseHost& host,
+                  int32_t question, int64_t fail_at, const Error& fault) {
+  k57260::Module module(platform, [&platform](int32_t number) {
+    return k57260::CreateQuestion(platform, number);
+  });
+  Ref<Object> application;
+  int32_t handle = 0;
+  host.LayExercise(question);
+  module.InitQuestion(question, host.Folder(), application, handle);
+  std::shared_ptr<sx::Instance> instance = host.Excel()->shared_instance();
+  const int64_t before = instance->call_count();
+  if (fail_at > 0) instance->FailCall(before + fail_at, fault);
+  CheckRun run;
+  try {
+    module.TestePoint();
+  } catch (const Error& e) {
+    run.outcome.error = e;
+  }
+  run.outcome.erreur_generale = module.ErreurGenerale();
+  try {
+    run.outcome.cause = module.CauseErreur();
+  } catch (const Error&) {
+  }
+  run.calls = instance->CallsSince(before + 1);
+  module.Fermer();
+  module.Quitter(application, handle);
+  host.EndInstances();
+  return run;
+}
+
 TEST_F(ObjectModelTest, ErrorInjectedInTheServer_ReachesTheHostWithItsLayers) {
   win32::Platform chained = ChainedPlatform(chained_host_, chained_objects_);
   const Error injected = Error::ApplicationDefined(
       std::string(sx::kExcelSource), "Unable to get the Value property");
-  // Exercise 813's check with its call `fail_at` (from 1) failing in the
-  // server; what the host got, and the calls the check made.
-  struct Run {
-    std::optional<Error> raised;
-    std::vector<std::string> calls;
-  };
-  auto cycle = [&](win32::Platform& platform, ExerciseHost& host,
-                   int64_t fail_at) {
-    k57260::Module module(platform, [&platform](int32_t number) {
-      return k57260::CreateQuestion(platform, number);
-    });
-    Ref<Object> application;
-    int32_t handle = 0;
-    host.LayExercise(813);
-    module.InitQuestion(813, host.Folder(), application, handle);
-    std::shared_ptr<sx::Instance> instance = host.Excel()->shared_instance();
-    const int64_t before = instance->call_count();
-    if (fail_at > 0) instance->FailCall(before + fail_at, injected);
-    Run run;
-    try {
-      module.TestePoint();
-    } catch (const Error& e) {
-      run.raised = e;
-    }
-    run.calls = instance->CallsSince(before + 1);
-    module.Fermer();
-    module.Quitter(application, handle);
-    host.EndInstances();
-    return run;
-  };
   // The check's first reading of the cells' lock, after the module's own
   // probes of the instance.
-  const Run measured = cycle(direct_host_.platform(), direct_host_, 0);
-  ASSERT_FALSE(measured.raised);
+  const CheckRun measured =
+      RunCheck(direct_host_.platform(), direct_host_, 813, 0, injected);
+  ASSERT_FALSE(measured.outcome.error);
   int64_t fail_at = 0;
   while (fail_at < static_cast<int64_t>(measured.calls.size()) &&
          measured.calls[fail_at].find("Locked") == std::string::npos) {
@@ -670,9 +677,12 @@ TEST_F(ObjectModelTest, ErrorInjectedInTheServer_ReachesTheHostWithItsLayers) {
   }
   ASSERT_LT(fail_at, static_cast<int64_t>(measured.calls.size()));
   const std::optional<Error> direct =
-      cycle(direct_host_.platform(), direct_host_, fail_at + 1).raised;
+      RunCheck(direct_host_.platform(), direct_host_, 813, fail_at + 1,
+               injected)
+          .outcome.error;
   const std::optional<Error> through =
-      cycle(chained, chained_host_, fail_at + 1).raised;
+      RunCheck(chained, chained_host_, 813, fail_at + 1, injected)
+          .outcome.error;
   ASSERT_TRUE(direct.has_value());
   ASSERT_TRUE(through.has_value());
   EXPECT_EQ(through->number(), injected.number());
@@ -684,6 +694,42 @@ TEST_F(ObjectModelTest, ErrorInjectedInTheServer_ReachesTheHostWithItsLayers) {
   EXPECT_EQ(
       trace.layers,
       (std::vector<k57260::testing::Layer>{{"Question0813", "TestePoint"}}));
+}
+
+// Every call of a check fails in turn, in the server, with one of the faults
+// the application raises (taking turns from one call to the next): the host
+// gets what it gets in process, error or code, through the chain.
+TEST_F(ObjectModelTest, EachCallOfACheckFailsInTurn_SameOutcomeAsInProcess) {
+  win32::Platform chained = ChainedPlatform(chained_host_, chained_objects_);
+  const std::string excel(sx::kExcelSource);
+  const Error faults[] = {
+      Error::TypeMismatch(excel), Error::ObjectNotSet(excel),
+      Error::ApplicationDefined(excel,
+                                "Application-defined or object-defined error")};
+  // Cells and Find, a check box, a hyperlink, a picture, document properties.
+  for (int32_t question : {802, 803, 808, 811, 818}) {
+    const CheckRun measured =
+        RunCheck(direct_host_.platform(), direct_host_, question, 0, faults[0]);
+    ASSERT_FALSE(measured.outcome.error) << question;
+    for (size_t k = 1; k <= measured.calls.size(); ++k) {
+      const Error& fault = faults[k % std::size(faults)];
+      SCOPED_TRACE("question " + std::to_string(question) + ", call " +
+                   std::to_string(k) + " " + measured.calls[k - 1] +
+                   " fails with " + std::to_string(fault.number()));
+      const CheckRun direct =
+          RunCheck(direct_host_.platform(), direct_host_, question,
+                   static_cast<int64_t>(k), fault);
+      const CheckRun through = RunCheck(chained, chained_host_, question,
+                                        static_cast<int64_t>(k), fault);
+      EXPECT_EQ(through.calls, direct.calls);
+      ExpectSameOutcome("TestePoint", direct.outcome, through.outcome);
+      if (through.outcome.error) {
+        EXPECT_EQ(
+            k57260::testing::TraceOf(through.outcome.error->source()).origin,
+            excel);
+      }
+    }
+  }
 }
 
 }  // namespace
