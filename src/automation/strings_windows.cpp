@@ -3,13 +3,14 @@
 // maps one UTF-16 unit to one ("ß" stays "ß" in upper case) and compares by
 // its upper-case table, so some texts answer differently than under ICU; the
 // string tests state both answers.
+#include "automation/strings_windows.h"
+
 #include <windows.h>
 
 #include <climits>
 
 #include "automation/error.h"
 #include "automation/strings_platform.h"
-#include "automation/strings_windows.h"
 
 namespace automation::platform {
 namespace {
@@ -41,30 +42,31 @@ std::string MapCase(std::string_view s, DWORD flags) {
 
 }  // namespace
 
-// The system is told to refuse malformed text rather than quietly substitute
-// U+FFFD: a refusal is a fault of ours, not of the text.
-std::wstring ToUtf16(std::string_view s) {
+// Raising, the system is told to refuse malformed text rather than quietly
+// substitute U+FFFD: a refusal is then a fault of ours, not of the text.
+std::wstring ToUtf16(std::string_view s, Malformed malformed) {
   if (s.empty()) return {};
   const int length = SystemLength(s.size());
-  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(),
-                                        length, nullptr, 0);
+  const DWORD flags = malformed == Malformed::kRaise ? MB_ERR_INVALID_CHARS : 0;
+  const int units =
+      MultiByteToWideChar(CP_UTF8, flags, s.data(), length, nullptr, 0);
   if (units == 0) throw InternalError("strings: text is not well-formed UTF-8");
   std::wstring wide(static_cast<size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), length,
-                      wide.data(), units);
+  MultiByteToWideChar(CP_UTF8, flags, s.data(), length, wide.data(), units);
   return wide;
 }
 
-std::string ToUtf8(std::wstring_view s) {
+std::string ToUtf8(std::wstring_view s, Malformed malformed) {
   if (s.empty()) return {};
   const int length = SystemLength(s.size());
-  const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, s.data(),
-                                        length, nullptr, 0, nullptr, nullptr);
+  const DWORD flags = malformed == Malformed::kRaise ? WC_ERR_INVALID_CHARS : 0;
+  const int bytes = WideCharToMultiByte(CP_UTF8, flags, s.data(), length,
+                                        nullptr, 0, nullptr, nullptr);
   if (bytes == 0)
     throw InternalError("strings: text is not well-formed UTF-16");
   std::string narrow(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, s.data(), length,
-                      narrow.data(), bytes, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, flags, s.data(), length, narrow.data(), bytes,
+                      nullptr, nullptr);
   return narrow;
 }
 

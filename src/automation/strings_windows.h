@@ -9,10 +9,21 @@
 
 namespace automation::platform {
 
-// Raise InternalError on a text that is not well-formed: the callers hand only
-// texts checked before (strings.cpp) or made by the system itself.
-std::wstring ToUtf16(std::string_view s);
-std::string ToUtf8(std::wstring_view s);
+// What a conversion does with a text that is not well-formed (a byte that is
+// not UTF-8, a lone surrogate).
+enum class Malformed {
+  // Raise InternalError: for callers that hand only texts checked before
+  // (strings.cpp) or made by the system itself, where such a text is a fault.
+  kRaise,
+  // Put U+FFFD in its place: for texts crossing to and from other programs
+  // (COM), where a text must not make the call fail.
+  kReplace,
+};
+
+std::wstring ToUtf16(std::string_view s,
+                     Malformed malformed = Malformed::kRaise);
+std::string ToUtf8(std::wstring_view s,
+                   Malformed malformed = Malformed::kRaise);
 
 }  // namespace automation::platform
 

@@ -1,39 +1,18 @@
 #include "com_client/text_windows.h"
 
-#include <climits>
-
 #include "automation/error.h"
+#include "automation/strings_windows.h"
 
 namespace com {
-namespace {
-
-int SystemLength(size_t length) {
-  // No text of a 32-bit process comes near INT_MAX units twice over.
-  if (length > INT_MAX) throw automation::Error::OutOfStringSpace();
-  return static_cast<int>(length);
-}
-
-}  // namespace
 
 std::wstring ToUtf16(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = SystemLength(text.size());
-  const int units =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), units);
-  return wide;
+  return automation::platform::ToUtf16(
+      text, automation::platform::Malformed::kReplace);
 }
 
 std::string ToUtf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int length = SystemLength(text.size());
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length,
-                                        nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), bytes,
-                      nullptr, nullptr);
-  return narrow;
+  return automation::platform::ToUtf8(
+      text, automation::platform::Malformed::kReplace);
 }
 
 BSTR ToBstr(std::string_view text) {

@@ -1,7 +1,7 @@
 // Texts at the system boundary: the run time's UTF-8 strings as UTF-16 and as
-// BSTRs, and back. Conversion is lenient both ways, because a text crossing the
-// boundary must not make the call fail: a byte that is not UTF-8, or a lone
-// surrogate, becomes U+FFFD.
+// BSTRs, and back. Conversion is the strings platform's in its lenient mode,
+// because a text crossing the boundary must not make the call fail: a byte
+// that is not UTF-8, or a lone surrogate, becomes U+FFFD.
 #ifndef K57260_COM_CLIENT_TEXT_WINDOWS_H_
 #define K57260_COM_CLIENT_TEXT_WINDOWS_H_
 
