@@ -105,6 +105,25 @@ TEST_F(HostThroughComTest, RunThroughCom_HostCallsPlayedOnTheSystem) {
                 "2 passed, 1 failed\n");
 }
 
+// The application the module acquired goes back to the host as a bare foreign
+// object; handed to the next start and to the quit, it is the spreadsheet
+// again for the module (once refused as a type mismatch).
+TEST_F(HostThroughComTest,
+       RunThroughCom_ApplicationHandedBackServesTheNextCalls) {
+  const std::string server = sim::BinaryFolder() + "k57260-desktop";
+  ASSERT_EQ(testing::RunProgram(server, {"/RegServer"}).status, 0);
+  sim::files::TempFolder folder("k57260-through-com-");
+  const std::string file = folder.path() + "again.scenario";
+  std::ofstream(file, std::ios::binary)
+      << "scenario again\ninit 804\nclose\ninit 804\nexpect no error\n"
+         "check\nexpect CauseErreur \"A\"\nclose\nquit\nexpect no error\n";
+  const testing::Outcome outcome = testing::RunProgram(
+      sim::BinaryFolder() + "k57260", {"run", "--through-com", file});
+  EXPECT_EQ(testing::RunProgram(server, {"/UnregServer"}).status, 0);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "passed  " + file + ":1  again\n1 passed, 0 failed\n");
+}
+
 TEST(HostThroughComUnregisteredTest, NoClass_CannotCreate429) {
   const com::testing::ClassesLock lock;
   ExpectRaises([] { CreateModuleThroughCom(); },
