@@ -90,10 +90,6 @@ TEST_F(SystemObjectServicesTest, GetObjectAnswersTheRegisteredRunningObject) {
   const HRESULT hr = RegisterActiveObject(dispatch, kActiveClass,
                                           ACTIVEOBJECT_STRONG, &cookie);
   dispatch->Release();
-  // The table is kept by the system's RPC service; a Wine prefix whose service
-  // does not answer has no table to enter an object in.
-  if (hr == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE))
-    GTEST_SKIP() << "the running-object table does not answer (RPC service)";
   ASSERT_EQ(hr, S_OK);
   EXPECT_TRUE(automation::SameObject(objects_.GetObject("K57260.ActiveTest"),
                                      server));
