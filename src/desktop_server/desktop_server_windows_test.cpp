@@ -2,11 +2,11 @@
 // by the programmatic identifiers of the real applications, through COM and
 // IDispatch alone, in another process.
 #include <windows.h>
+// The system's other headers need windows.h before them.
+#include <gtest/gtest.h>
 #include <objbase.h>
 #include <oleauto.h>
 #include <tlhelp32.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "automation/error.h"
+#include "automation/error_testing.h"
 #include "automation/object.h"
 #include "com_client/dispatch_object_windows.h"
 #include "com_client/error_windows.h"
@@ -73,15 +74,22 @@ bool NoServerWithin(std::chrono::seconds limit) {
   return true;
 }
 
-// A copy of a course workbook in a fresh folder of the temporary folder, which
-// the test removes at its end.
-fs::path CopyCourseBook(const std::string& name) {
-  const fs::path folder = fs::temp_directory_path() / name;
-  fs::create_directories(folder);
-  const fs::path book_path = folder / "05726804.xls";
-  fs::copy_file(fs::path(K57260_SOURCE_DIR) / "course" / "05726804.xls",
-                book_path, fs::copy_options::overwrite_existing);
-  return book_path;
+// A copy of the course's file `course_file`, named `name`, in a fresh folder
+// `folder` of the temporary folder, which the test removes at its end.
+fs::path CopyCourseFile(const std::string& folder,
+                        const std::string& course_file,
+                        const std::string& name) {
+  const fs::path copy = fs::temp_directory_path() / folder / name;
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(fs::path(K57260_SOURCE_DIR) / "course" / course_file, copy,
+                fs::copy_options::overwrite_existing);
+  return copy;
+}
+
+// The workbook of exercise 804: cells to read and write, a locked sheet
+// "réponses" with the exercise's three check boxes.
+fs::path CopyCourseBook(const std::string& folder) {
+  return CopyCourseFile(folder, "05726804.xls", "05726804.xls");
 }
 
 // An object of an application that has gone is disconnected: Windows says so
@@ -109,6 +117,40 @@ Ref<automation::Object> CreateApplication(const CLSID& clsid) {
   Ref<automation::Object> app = com::WrapDispatch(created);
   created->Release();
   return app;
+}
+
+// The servers registered and a new application of `prog_id`, its class in
+// `clsid`; Nothing when either failed (the test says why).
+Ref<automation::Object> RegisterAndCreate(const wchar_t* prog_id,
+                                          CLSID* clsid) {
+  EXPECT_EQ(RunServer("/RegServer"), 0);
+  const HRESULT hr = CLSIDFromProgID(prog_id, clsid);
+  EXPECT_EQ(hr, S_OK);
+  if (FAILED(hr)) return nullptr;
+  return CreateApplication(*clsid);
+}
+
+// A session's end, once the client has let go of every object: no server
+// process is left, and the classes are removed.
+void ExpectEndedThenUnregister() {
+  EXPECT_TRUE(NoServerWithin(std::chrono::seconds(10)));
+  EXPECT_EQ(RunServer("/UnregServer"), 0);
+}
+
+// The application of the class in the running-object table, as GetObject
+// finds it; Nothing when none runs.
+Ref<automation::Object> RunningApplication(const CLSID& clsid) {
+  IUnknown* running = nullptr;
+  if (GetActiveObject(clsid, nullptr, &running) != S_OK) return nullptr;
+  IDispatch* dispatch = nullptr;
+  const HRESULT hr = running->QueryInterface(
+      IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+  running->Release();
+  EXPECT_EQ(hr, S_OK);
+  if (FAILED(hr)) return nullptr;
+  Ref<automation::Object> found = com::WrapDispatch(dispatch);
+  dispatch->Release();
+  return found;
 }
 
 // One IDispatch::Invoke as a client without type information makes it; the
@@ -201,7 +243,8 @@ TEST_F(DesktopServerTest, Registration_ForeignIdentifier_RefusedAndKept) {
   HKEY root = MachineClasses();
   // Another server holds the version-independent identifier.
   const std::wstring foreign = L"{5B2E3C4D-1111-4222-8333-944455556666}";
-  RegSetValueW(root, (classes[0].version_independent_prog_id + L"\\CLSID").c_str(),
+  RegSetValueW(root,
+               (classes[0].version_independent_prog_id + L"\\CLSID").c_str(),
                REG_SZ, foreign.c_str(), 0);
 
   const RegistrationResult r = Register(root, classes, L"C:\\server.exe");
@@ -234,12 +277,14 @@ TEST_F(DesktopServerTest, Registration_WrittenThenRemoved) {
   EXPECT_EQ(ReadDefault(class_key + L"\\VersionIndependentProgID"),
             classes[0].version_independent_prog_id);
   CLSID clsid{};
-  EXPECT_EQ(CLSIDFromProgID(classes[0].version_independent_prog_id.c_str(), &clsid),
-            S_OK);
+  EXPECT_EQ(
+      CLSIDFromProgID(classes[0].version_independent_prog_id.c_str(), &clsid),
+      S_OK);
 
   EXPECT_EQ(Unregister(root, classes), S_OK);
   for (const std::wstring& key :
-       {classes[0].prog_id, classes[0].version_independent_prog_id, class_key}) {
+       {classes[0].prog_id, classes[0].version_independent_prog_id,
+        class_key}) {
     SCOPED_TRACE(com::ToUtf8(key));
     EXPECT_EQ(ReadDefault(key), L"(missing)");
   }
@@ -264,27 +309,17 @@ TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
   Ref<automation::Object> app = CreateApplication(clsid);
   ASSERT_FALSE(app.IsNothing());
 
-  {
-    SCOPED_TRACE("the running one is the created one");
-    ASSERT_EQ(GetActiveObject(clsid, nullptr, &running), S_OK);
-    IDispatch* dispatch = nullptr;
-    ASSERT_EQ(running->QueryInterface(IID_IDispatch,
-                                      reinterpret_cast<void**>(&dispatch)),
-              S_OK);
-    running->Release();
-    Ref<automation::Object> found = com::WrapDispatch(dispatch);
-    dispatch->Release();
-    EXPECT_TRUE(automation::SameObject(found, app));
-  }
+  EXPECT_TRUE(automation::SameObject(RunningApplication(clsid), app))
+      << "the running one is the created one";
 
   const fs::path book_path = CopyCourseBook("k57260-desktop-test");
 
   {
     SCOPED_TRACE("cells read and written, names without letter case");
     Ref<automation::Object> books = Get(app, "WORKBOOKS");
-    Ref<automation::Object> book =
-        automation::ObjectAs<automation::Object>(Call(
-            books, "Open", CallKind::kMethod, {{"FileName", book_path.string()}}));
+    Ref<automation::Object> book = automation::ObjectAs<automation::Object>(
+        Call(books, "Open", CallKind::kMethod,
+             {{"FileName", book_path.string()}}));
     ASSERT_FALSE(book.IsNothing());
     EXPECT_EQ(Call(book, "name"), Variant("05726804.xls"));
     EXPECT_EQ(Call(Get(book, "worksheets"), "COUNT"), Variant(int32_t{3}));
@@ -318,8 +353,9 @@ TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
            {}, call);
     ASSERT_EQ(call.hr, S_OK);
     IEnumVARIANT* items = nullptr;
-    ASSERT_EQ(V_UNKNOWN(&call.result.v)->QueryInterface(
-                  IID_IEnumVARIANT, reinterpret_cast<void**>(&items)),
+    ASSERT_EQ(V_UNKNOWN(&call.result.v)
+                  ->QueryInterface(IID_IEnumVARIANT,
+                                   reinterpret_cast<void**>(&items)),
               S_OK);
     std::vector<Variant> names;
     VARIANT item;
@@ -374,10 +410,15 @@ TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
     };
     const Case cases[] = {
         {"a wrong name",
-         [&] { Get(Get(book, "Worksheets", {{"", "facture"}}), "Range",
-                   {{"", "pas une adresse"}}); },
+         [&] {
+           Get(Get(book, "Worksheets", {{"", "facture"}}), "Range",
+               {{"", "pas une adresse"}});
+         },
          1004, "Method 'Range' of object '_Worksheet' failed"},
-        {"a wrong sheet", [&] { Get(book, "Worksheets", {{"", "absente"}}); },
+        {"a wrong sheet",
+         [&] {
+           Get(book, "Worksheets", {{"", "absente"}});
+         },
          9, "Subscript out of range"},
         {"a locked cell",
          [&] {
@@ -386,8 +427,8 @@ TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
                 "Value", CallKind::kPut, {{"", "x"}});
          },
          1004, "Unable to set the Value property of the Range class"},
-        {"a member the object lacks", [&] { Call(book, "NoSuchMember"); },
-         438, "Object doesn't support this property or method"},
+        {"a member the object lacks", [&] { Call(book, "NoSuchMember"); }, 438,
+         "Object doesn't support this property or method"},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
@@ -430,6 +471,87 @@ TEST_F(DesktopServerTest, Spreadsheet_ClientSession_AsTheRealOne) {
   ASSERT_EQ(RunServer("/UnregServer"), 0);
   EXPECT_EQ(CLSIDFromProgID(L"Excel.Application", &clsid), CO_E_CLASSSTRING);
   EXPECT_EQ(CLSIDFromProgID(L"Word.Application", &word), CO_E_CLASSSTRING);
+  fs::remove_all(book_path.parent_path());
+}
+
+// A client ticks the exercise's check boxes through the object model alone, as
+// a macro would, and the boxes read back, through the selection too: the state
+// exercise 804's check reads, on the locked answer sheet a learner ticks.
+TEST_F(DesktopServerTest, Spreadsheet_CheckBoxes_TickedByTheClient) {
+  CLSID clsid{};
+  Ref<automation::Object> app = RegisterAndCreate(L"Excel.Application", &clsid);
+  ASSERT_FALSE(app.IsNothing());
+  const fs::path book_path = CopyCourseBook("k57260-desktop-check-boxes");
+  Ref<automation::Object> book = automation::ObjectAs<automation::Object>(
+      Call(Get(app, "Workbooks"), "Open", CallKind::kMethod,
+           {{"FileName", book_path.string()}}));
+  ASSERT_FALSE(book.IsNothing());
+  Ref<automation::Object> sheet = Get(book, "Worksheets", {{"", "réponses"}});
+  auto box = [&](const std::string& name) {
+    return Get(sheet, "Shapes", {{"", name}});
+  };
+
+  constexpr int32_t kOn = 1, kOff = -4146;
+  {
+    SCOPED_TRACE("ticked through ControlFormat, by a Long or a Boolean");
+    struct Case {
+      const char* box;
+      Variant value;
+      int32_t state;
+    };
+    const Case cases[] = {
+        {"Case à cocher 1", Variant(kOn), kOn},
+        {"CASE À COCHER 2", Variant(true), kOn},
+        {"Case à cocher 2", Variant(false), kOff},
+        {"Case à cocher 3", Variant(int32_t{0}), kOff},
+        {"case à cocher 3", Variant(kOn), kOn},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.box);
+      Call(Get(box(c.box), "ControlFormat"), "Value", CallKind::kPut,
+           {{"", c.value}});
+      EXPECT_EQ(Call(Get(box(c.box), "ControlFormat"), "Value"),
+                Variant(c.state));
+    }
+  }
+
+  {
+    SCOPED_TRACE("what is refused, the boxes kept");
+    automation::ExpectRaises(
+        [&] {
+          Call(Get(box("Case à cocher 1"), "ControlFormat"), "Value",
+               CallKind::kPut, {{"", int32_t{3}}});
+        },
+        automation::Error(
+            1004, kExcelSource,
+            "Unable to set the Value property of the ControlFormat class"));
+    automation::ExpectRaises(
+        [&] { box("Case à cocher 4"); },
+        automation::Error(static_cast<int32_t>(E_INVALIDARG), kExcelSource,
+                          "The item with the specified name wasn't found."));
+  }
+
+  {
+    SCOPED_TRACE("read as the exercise's check reads them");
+    Call(Get(book, "Sheets", {{"", "réponses"}}), "Select", CallKind::kMethod);
+    Call(sheet, "Unprotect", CallKind::kMethod);
+    std::vector<Variant> states;
+    for (const char* name :
+         {"Case à cocher 1", "Case à cocher 2", "Case à cocher 3"}) {
+      Call(box(name), "Select", CallKind::kMethod);
+      states.push_back(Call(Get(app, "Selection"), "Value"));
+    }
+    Call(sheet, "Protect", CallKind::kMethod);
+    // Exercise 804's right answer: the first and the last box.
+    EXPECT_EQ(states, (std::vector<Variant>{kOn, kOff, kOn}));
+  }
+
+  Call(book, "Close", CallKind::kMethod, {{"SaveChanges", false}});
+  Call(app, "Quit", CallKind::kMethod);
+  book.Reset();
+  sheet.Reset();
+  app.Reset();
+  ExpectEndedThenUnregister();
   fs::remove_all(book_path.parent_path());
 }
 
