@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -553,6 +555,74 @@ TEST_F(DesktopServerTest, Spreadsheet_CheckBoxes_TickedByTheClient) {
   app.Reset();
   ExpectEndedThenUnregister();
   fs::remove_all(book_path.parent_path());
+}
+
+// The word processor as exercise 808 meets it: attached to by the release's
+// identifier once a client has created it, its reminder document closed with
+// its changes saved, the editor's lock file looked for and not found; then it
+// quits and no process is left.
+TEST_F(DesktopServerTest, WordProcessor_ClientSession_AsTheRealOne) {
+  CLSID clsid{};
+  Ref<automation::Object> app = RegisterAndCreate(L"Word.Application", &clsid);
+  ASSERT_FALSE(app.IsNothing());
+  CLSID release_clsid{};
+  ASSERT_EQ(CLSIDFromProgID(L"Word.application.11", &release_clsid), S_OK);
+  EXPECT_TRUE(IsEqualCLSID(clsid, release_clsid));
+  EXPECT_EQ(Call(app, "Name"), Variant("Microsoft Word"));
+  EXPECT_EQ(Call(app, "Visible"), Variant(false));
+
+  EXPECT_TRUE(automation::SameObject(RunningApplication(release_clsid), app))
+      << "the running one, as the exercise attaches to it, is the created one";
+
+  const fs::path document_path =
+      CopyCourseFile("k57260-desktop-word", "15726808.doc", "Rappel.doc");
+  Ref<automation::Object> documents = Get(app, "Documents");
+  {
+    SCOPED_TRACE("the document closed by name, its change saved");
+    Call(documents, "Open", CallKind::kMethod,
+         {{"FileName", document_path.string()}});
+    EXPECT_EQ(Call(documents, "Count"), Variant(int32_t{1}));
+    Ref<automation::Object> document =
+        Get(documents, "Item", {{"", "rappel.doc"}});
+    EXPECT_EQ(Call(document, "Name"), Variant("Rappel.doc"));
+    Call(Get(document, "Content"), "Text", CallKind::kPut,
+         {{"", "Relance envoyée."}});
+    Call(document, "Close", CallKind::kMethod, {{"SaveChanges", true}});
+    EXPECT_EQ(Call(documents, "Count"), Variant(int32_t{0}));
+    std::ifstream saved(document_path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}),
+              "Relance envoyée.");
+  }
+
+  {
+    SCOPED_TRACE("errors: number, source, description");
+    const automation::Error no_such_document(
+        5941, "Microsoft Word",
+        "The requested member of the collection does not exist.");
+    for (const char* name : {"~$rappel.doc", "rappel.doc"}) {
+      SCOPED_TRACE(name);
+      automation::ExpectRaises(
+          [&] {
+            Get(documents, "Item", {{"", name}});
+          },
+          no_such_document);
+    }
+    automation::ExpectRaises(
+        [&] { Call(app, "NoSuchMember"); },
+        automation::Error(438, "Microsoft Word",
+                          "Object doesn't support this property or method"));
+  }
+
+  {
+    SCOPED_TRACE("quit: the running entry revoked, the objects disconnected");
+    Call(app, "Quit", CallKind::kMethod);
+    EXPECT_TRUE(RunningApplication(clsid).IsNothing());
+    ExpectDisconnected(app);
+  }
+  documents.Reset();
+  app.Reset();
+  ExpectEndedThenUnregister();
+  fs::remove_all(document_path.parent_path());
 }
 
 // The application's windows are real windows of the server's process: another
