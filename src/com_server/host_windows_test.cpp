@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <map>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -126,14 +128,96 @@ std::string Show(const Snapshot& s) {
   return text;
 }
 
-class RegistrationTest : public ::testing::TestWithParam<bool> {};
+// While it lives, the machine's classes refuse to be written, as they do for a
+// learner without administrator rights: every process is denied the setting
+// of values and the making of keys there, and the key's own security comes
+// back at the end. The registry of the test prefix is the only one at stake.
+class MachineClassesRefused {
+ public:
+  MachineClassesRefused() {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes", 0,
+                      READ_CONTROL | WRITE_DAC, &key_) != ERROR_SUCCESS) {
+      ADD_FAILURE() << "the machine's classes cannot be opened";
+      return;
+    }
+    DWORD size = 0;
+    RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
+    saved_.resize(size);
+    if (RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, saved_.data(),
+                          &size) != ERROR_SUCCESS) {
+      ADD_FAILURE() << "the classes' security cannot be read";
+      saved_.clear();
+      return;
+    }
+    BYTE everyone[SECURITY_MAX_SID_SIZE];
+    DWORD sid_size = sizeof(everyone);
+    CreateWellKnownSid(WinWorldSid, nullptr, everyone, &sid_size);
+    // A denial comes before the grant it takes from.
+    alignas(DWORD) BYTE acl_memory[256];
+    auto* acl = reinterpret_cast<ACL*>(acl_memory);
+    SECURITY_DESCRIPTOR refusing;
+    const bool made =
+        InitializeAcl(acl, sizeof(acl_memory), ACL_REVISION) &&
+        AddAccessDeniedAce(acl, ACL_REVISION,
+                           KEY_SET_VALUE | KEY_CREATE_SUB_KEY, everyone) &&
+        AddAccessAllowedAce(acl, ACL_REVISION, KEY_ALL_ACCESS, everyone) &&
+        InitializeSecurityDescriptor(&refusing, SECURITY_DESCRIPTOR_REVISION) &&
+        SetSecurityDescriptorDacl(&refusing, TRUE, acl, FALSE);
+    EXPECT_TRUE(made) << GetLastError();
+    EXPECT_EQ(RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, &refusing),
+              ERROR_SUCCESS);
+  }
+  ~MachineClassesRefused() {
+    if (!saved_.empty()) {
+      EXPECT_EQ(
+          RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, saved_.data()),
+          ERROR_SUCCESS);
+    }
+    if (key_) RegCloseKey(key_);
+  }
+  MachineClassesRefused(const MachineClassesRefused&) = delete;
+  MachineClassesRefused& operator=(const MachineClassesRefused&) = delete;
+
+ private:
+  HKEY key_ = nullptr;
+  std::vector<BYTE> saved_;
+};
+
+// Whether a process of this machine may write the machine's classes now.
+LONG OpenMachineClassesToWrite() {
+  HKEY key = nullptr;
+  const LONG status =
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (key) RegCloseKey(key);
+  return status;
+}
+
+struct RegistrationCase {
+  const char* name;
+  // regsvr32's arguments before the DLL.
+  const wchar_t* arguments;
+  bool machine_refused;
+  // Where the entries must go: the user's classes, else the machine's.
+  bool per_user;
+  friend void PrintTo(const RegistrationCase& c, std::ostream* out) {
+    *out << c.name;
+  }
+};
+
+class RegistrationTest : public ::testing::TestWithParam<RegistrationCase> {};
 
 TEST_P(RegistrationTest, Regsvr32_ExactlyTheKeysWrittenThenNothing) {
   const com::testing::ClassesLock lock;
-  const bool per_user = GetParam();
-  const HKEY hive = per_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-  const HKEY other = per_user ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-  const std::wstring scope = per_user ? L"/n /i:user" : L"";
+  const RegistrationCase& c = GetParam();
+  std::optional<MachineClassesRefused> refused;
+  if (c.machine_refused) {
+    refused.emplace();
+    ASSERT_EQ(OpenMachineClassesToWrite(), ERROR_ACCESS_DENIED);
+  }
+  const HKEY hive = c.per_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+  const HKEY other = c.per_user ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  const std::wstring scope = c.arguments;
   const Snapshot before = Take(hive);
   const Snapshot other_before = Take(other);
 
@@ -148,10 +232,15 @@ TEST_P(RegistrationTest, Regsvr32_ExactlyTheKeysWrittenThenNothing) {
   EXPECT_EQ(Show(Take(other)), Show(other_before));
 }
 
-INSTANTIATE_TEST_SUITE_P(MachineAndUser, RegistrationTest, ::testing::Bool(),
-                         [](const auto& info) {
-                           return info.param ? "PerUser" : "Machine";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scopes, RegistrationTest,
+    ::testing::Values(
+        RegistrationCase{"Machine", L"", false, false},
+        RegistrationCase{"PerUser", L"/n /i:user", false, true},
+        // A learner without administrator rights runs the installer's
+        // command all the same and is registered for himself.
+        RegistrationCase{"MachineRefused_PerUserInstead", L"", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The host --------------------------------------------------------------
 
