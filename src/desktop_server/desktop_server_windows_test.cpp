@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <oleauto.h>
-#include <tlhelp32.h>
 
 #include <chrono>
 #include <filesystem>
@@ -26,7 +25,7 @@
 #include "com_client/text_windows.h"
 #include "com_client/variant_windows.h"
 #include "desktop_server/registration_windows.h"
-#include "player/testing/program.h"
+#include "desktop_server/testing/servers_windows.h"
 
 namespace desktop_server {
 namespace {
@@ -36,45 +35,10 @@ using automation::CallKind;
 using automation::Ref;
 using automation::Variant;
 namespace fs = std::filesystem;
-
-constexpr char kExcelSource[] = "Microsoft Office Excel";
-
-fs::path TestFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return fs::path(path).parent_path();
-}
-
-int RunServer(const std::string& argument) {
-  return k57260::player::testing::RunProgram(
-             (TestFolder() / "k57260-desktop").string(), {argument})
-      .status;
-}
-
-// The server processes of this machine.
-std::vector<DWORD> ServerProcesses() {
-  std::vector<DWORD> found;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return found;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot, &entry); more;
-       more = Process32NextW(snapshot, &entry)) {
-    if (_wcsicmp(entry.szExeFile, L"k57260-desktop.exe") == 0)
-      found.push_back(entry.th32ProcessID);
-  }
-  CloseHandle(snapshot);
-  return found;
-}
-
-bool NoServerWithin(std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!ServerProcesses().empty()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
+using testing::kExcelSource;
+using testing::NoServerWithin;
+using testing::RunServer;
+using testing::ServerProcesses;
 
 // A copy of the course's file `course_file`, named `name`, in a fresh folder
 // `folder` of the temporary folder, which the test removes at its end.

@@ -5,6 +5,9 @@
 //   k57260-desktop /Excel -Embedding
 //                                 started by COM: serves one application of
 //                                 the class its switch names (/Excel, /Word)
+//   k57260-desktop /Learner -Embedding
+//                                 started by COM for the learner's control:
+//                                 a spreadsheet and its control
 //   k57260-desktop /Excel         started by hand: the application runs
 //                                 visible, in the running-object table, until
 //                                 it quits
@@ -16,12 +19,15 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "automation/trap.h"
 #include "com_client/text_windows.h"
 #include "desktop_server/application_host.h"
+#include "desktop_server/learner_control_windows.h"
+#include "desktop_server/message_filter_windows.h"
 #include "desktop_server/object_dispatch_windows.h"
 #include "desktop_server/real_windows_windows.h"
 #include "desktop_server/registration_windows.h"
@@ -36,7 +42,17 @@ constexpr UINT kIdleMilliseconds = 60000;
 // before it ends: what its clients see in that time is RPC_E_DISCONNECTED,
 // afterwards the system's RPC_S_SERVER_UNAVAILABLE.
 constexpr UINT kEndingMilliseconds = 2000;
+// How long a hung application's thread stops answering altogether: its
+// callers wait that long, then are turned away as by a busy application.
+constexpr DWORD kHungMilliseconds = 5000;
+// A killed server's process ends that long after the reply to the learner's
+// step has been handed to COM, which sends it from a thread of its own. Its
+// exit status is the one the system's task list gives.
+constexpr UINT kKilledMilliseconds = 250;
+constexpr UINT kKilledStatus = 1;
 constexpr UINT kDisconnect = WM_APP + 1;
+constexpr UINT kHang = WM_APP + 2;
+constexpr UINT kKill = WM_APP + 3;
 
 bool SwitchIs(const std::wstring& arg, const wchar_t* name) {
   if (arg.size() < 2 || (arg[0] != L'/' && arg[0] != L'-')) return false;
@@ -92,7 +108,8 @@ int RegisterServer(bool unregister) {
     }
   }
   RegCloseKey(root);
-  if (status == 1) Say(unregister ? "unregistration failed" : "registration failed");
+  if (status == 1)
+    Say(unregister ? "unregistration failed" : "registration failed");
   return status;
 }
 
@@ -102,8 +119,20 @@ class Server {
  public:
   Server(const ServedClass& served, desktop_server::Application application)
       : host_(application),
-        real_windows_(host_.windows(), [this] { CheckEnd(); }) {
+        real_windows_(host_.windows(), [this] { CheckEnd(); }),
+        learner_(&served == &desktop_server::ServedClasses()[2]) {
     CLSIDFromString(served.clsid.c_str(), &clsid_);
+    if (application == desktop_server::Application::kSpreadsheet) {
+      control_ = std::make_unique<desktop_server::LearnerControl>(
+          host_, [this] { AfterLearnerCall(); });
+      filter_ = std::make_unique<desktop_server::BusyFilter>(
+          [this] {
+            const desktop_server::Answering a = host_.answering();
+            return a == desktop_server::Answering::kCellEdit ||
+                   a == desktop_server::Answering::kHung;
+          },
+          static_cast<IDispatch*>(control_.get()));
+    }
     desktop_server::InstallExporter(host_.source());
     desktop_server::SetAfterCall([this] { CheckEnd(); });
     desktop_server::SetOnLastRelease([this] { CheckEnd(); });
@@ -116,7 +145,20 @@ class Server {
     IDispatch* dispatch = desktop_server::Export(app_, host_.source());
     // Weak, as a real application registers itself: the table alone does not
     // keep it running.
-    RegisterActiveObject(dispatch, clsid_, ACTIVEOBJECT_WEAK, &rot_cookie_);
+    CLSID app_clsid = clsid_;
+    if (learner_)
+      CLSIDFromString(desktop_server::ServedClasses()[0].clsid.c_str(),
+                      &app_clsid);
+    RegisterActiveObject(dispatch, app_clsid, ACTIVEOBJECT_WEAK, &rot_cookie_);
+    // The learner's control beside it: whoever finds the one finds the other
+    // of the same process.
+    if (control_) {
+      CLSID control_clsid{};
+      CLSIDFromString(desktop_server::ServedClasses()[2].clsid.c_str(),
+                      &control_clsid);
+      RegisterActiveObject(static_cast<IDispatch*>(control_.get()),
+                           control_clsid, ACTIVEOBJECT_WEAK, &control_cookie_);
+    }
     return dispatch;
   }
 
@@ -135,12 +177,12 @@ class Server {
   // Started by hand: the application shows and runs until it quits.
   int RunStandalone() {
     IDispatch* app = Start();
-    automation::Argument visible{"", automation::Variant(true)};
-    app_->Invoke("Visible", automation::CallKind::kPut,
-                 std::span<const automation::Argument>(&visible, 1));
+    Show();
     app->Release();
     return Loop();
   }
+
+  void Show() { host_.ShowToLearner(); }
 
  private:
   struct Factory final : public IClassFactory {
@@ -164,8 +206,15 @@ class Server {
       // CoCreateInstance starts another process.
       if (server->app_) return CO_E_SERVER_STOPPING;
       try {
-        IDispatch* app = automation::AtBoundary([&] { return server->Start(); });
-        const HRESULT hr = app->QueryInterface(iid, out);
+        IDispatch* app = automation::AtBoundary([&] {
+          IDispatch* started = server->Start();
+          // The learner opened the spreadsheet: it shows on the desktop.
+          if (server->learner_) server->Show();
+          return started;
+        });
+        const HRESULT hr = server->learner_
+                               ? server->control_->QueryInterface(iid, out)
+                               : app->QueryInterface(iid, out);
         app->Release();
         return hr;
       } catch (...) {
@@ -181,12 +230,25 @@ class Server {
   };
 
   int Loop() {
+    if (filter_) filter_->Register();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (message.message == kHang && !message.hwnd) {
+        // Not a message pumped, not a call answered: the callers wait.
+        Sleep(kHungMilliseconds);
+        continue;
+      }
+      if (message.message == kKill && !message.hwnd) {
+        killed_ = true;
+        SetTimer(nullptr, 0, kKilledMilliseconds, nullptr);
+        continue;
+      }
+      if (message.message == WM_TIMER && !message.hwnd && killed_)
+        TerminateProcess(GetCurrentProcess(), kKilledStatus);
       if (message.message == WM_TIMER && !message.hwnd && !app_ && locks_ == 0)
         break;
       if (message.message == kDisconnect && !message.hwnd) {
-        desktop_server::DisconnectAll();
+        DisconnectAll();
         SetTimer(nullptr, 0, kEndingMilliseconds, nullptr);
         continue;
       }
@@ -195,7 +257,25 @@ class Server {
       DispatchMessageW(&message);
     }
     Stop();
+    if (filter_) filter_->Revoke();
     return 0;
+  }
+
+  // The learner's step may have left the application hung (its thread stops
+  // answering once the reply has left), killed (the process ends once the
+  // reply has left) or quit.
+  void AfterLearnerCall() {
+    const desktop_server::Answering a = host_.answering();
+    if (a == desktop_server::Answering::kHung && !hang_served_) {
+      hang_served_ = true;
+      PostThreadMessageW(GetCurrentThreadId(), kHang, 0, 0);
+    }
+    if (a != desktop_server::Answering::kHung) hang_served_ = false;
+    if (a == desktop_server::Answering::kKilled) {
+      PostThreadMessageW(GetCurrentThreadId(), kKill, 0, 0);
+      return;
+    }
+    CheckEnd();
   }
 
   // The application ends when it quits (it leaves the desktop's running
@@ -204,7 +284,9 @@ class Server {
   void CheckEnd() {
     if (!app_ || ending_) return;
     const bool quit = !host_.Running();
-    if (!quit && (desktop_server::LiveObjects() > 0 || locks_ > 0)) return;
+    if (!quit && (desktop_server::LiveObjects() > 0 || locks_ > 0 ||
+                  (control_ && control_->clients() > 0)))
+      return;
     ending_ = true;
     Withdraw();
     if (!quit) {
@@ -220,19 +302,35 @@ class Server {
   void Withdraw() {
     if (rot_cookie_) RevokeActiveObject(rot_cookie_, nullptr);
     rot_cookie_ = 0;
+    if (control_cookie_) RevokeActiveObject(control_cookie_, nullptr);
+    control_cookie_ = 0;
     if (class_cookie_) CoRevokeClassObject(class_cookie_);
     class_cookie_ = 0;
   }
 
   void Stop() {
     Withdraw();
+    DisconnectAll();
+  }
+
+  void DisconnectAll() {
     desktop_server::DisconnectAll();
+    if (control_)
+      CoDisconnectObject(static_cast<IDispatch*>(control_.get()), 0);
   }
 
   desktop_server::ApplicationHost host_;
   // The application's windows as real ones; a close request to the main
   // window may end the application.
   desktop_server::RealWindows real_windows_;
+  // Started for the learner's control (/Learner): the class served is the
+  // control's, the application the spreadsheet.
+  bool learner_ = false;
+  std::unique_ptr<desktop_server::LearnerControl> control_;
+  std::unique_ptr<desktop_server::BusyFilter> filter_;
+  bool hang_served_ = false;
+  bool killed_ = false;
+  DWORD control_cookie_ = 0;
   CLSID clsid_{};
   automation::Ref<automation::Object> app_;
   DWORD rot_cookie_ = 0;
@@ -268,15 +366,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
   }
   if (!served) {
-    Say("usage: k57260-desktop /RegServer | /UnregServer | /Excel | /Word [-Embedding]");
+    Say("usage: k57260-desktop /RegServer | /UnregServer | /Excel | /Word | "
+        "/Learner [-Embedding]");
     return 3;
   }
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
   int status = 1;
   try {
-    Server server(*served, served == &classes[0]
-                               ? desktop_server::Application::kSpreadsheet
-                               : desktop_server::Application::kWordProcessor);
+    Server server(*served, served == &classes[1]
+                               ? desktop_server::Application::kWordProcessor
+                               : desktop_server::Application::kSpreadsheet);
     status = embedding ? server.RunEmbedded() : server.RunStandalone();
   } catch (const std::exception& e) {
     Say(e.what());

@@ -32,7 +32,8 @@ bool KeyExists(HKEY root, const std::wstring& key) {
 bool OursOrFree(HKEY root, const std::wstring& prog_id,
                 const std::wstring& clsid) {
   if (!KeyExists(root, prog_id)) return true;
-  const std::optional<std::wstring> named = ReadDefault(root, prog_id + L"\\CLSID");
+  const std::optional<std::wstring> named =
+      ReadDefault(root, prog_id + L"\\CLSID");
   return named && CompareStringOrdinal(named->c_str(), -1, clsid.c_str(), -1,
                                        TRUE) == CSTR_EQUAL;
 }
@@ -42,7 +43,8 @@ struct Value {
   std::wstring data;
 };
 
-std::vector<Value> ValuesOf(const ServedClass& c, const std::wstring& exe_path) {
+std::vector<Value> ValuesOf(const ServedClass& c,
+                            const std::wstring& exe_path) {
   const std::wstring server = L"\"" + exe_path + L"\" " + c.switch_name;
   std::vector<Value> values = {
       {c.prog_id, c.description},
@@ -66,9 +68,9 @@ LONG WriteDefault(HKEY root, const Value& v) {
   LONG status = RegCreateKeyExW(root, v.key.c_str(), 0, nullptr, 0,
                                 KEY_SET_VALUE, nullptr, &key, nullptr);
   if (status != ERROR_SUCCESS) return status;
-  status = RegSetValueExW(key, nullptr, 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(v.data.c_str()),
-                          static_cast<DWORD>((v.data.size() + 1) * sizeof(wchar_t)));
+  status = RegSetValueExW(
+      key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.data.c_str()),
+      static_cast<DWORD>((v.data.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
   return status;
 }
@@ -81,13 +83,16 @@ LONG DeleteTree(HKEY root, const std::wstring& key) {
 
 LONG RemoveClass(HKEY root, const ServedClass& c) {
   LONG status = ERROR_SUCCESS;
-  for (const std::wstring* prog_id : {&c.prog_id, &c.version_independent_prog_id}) {
+  for (const std::wstring* prog_id :
+       {&c.prog_id, &c.version_independent_prog_id}) {
     if (prog_id->empty() || !KeyExists(root, *prog_id)) continue;
     // An identifier that another server took since stays its.
     if (!OursOrFree(root, *prog_id, c.clsid)) continue;
-    if (const LONG s = DeleteTree(root, *prog_id); s != ERROR_SUCCESS) status = s;
+    if (const LONG s = DeleteTree(root, *prog_id); s != ERROR_SUCCESS)
+      status = s;
   }
-  if (const LONG s = DeleteTree(root, ClassKey(c)); s != ERROR_SUCCESS) status = s;
+  if (const LONG s = DeleteTree(root, ClassKey(c)); s != ERROR_SUCCESS)
+    status = s;
   return status;
 }
 
@@ -101,6 +106,9 @@ const std::vector<ServedClass>& ServedClasses() {
       {L"{7601221D-B582-456C-B00E-59E2FD71BD87}",
        L"K57260 simulated word processor application", L"Word.Application.11",
        L"Word.Application", L"/Word"},
+      {L"{51460FFF-6CEA-4969-85EC-EA491D3B63C9}",
+       L"K57260 learner's control of the simulated desktop",
+       L"K57260.Desktop.Learner.1", L"K57260.Desktop.Learner", L"/Learner"},
   };
   return *classes;
 }

@@ -24,8 +24,10 @@ struct ServedClass {
   std::wstring switch_name;  // the command-line switch that selects it: /Excel
 };
 
-// The simulated spreadsheet ("Excel.Application.11", "Excel.Application") and
-// word processor ("Word.Application.11", "Word.Application").
+// The simulated spreadsheet ("Excel.Application.11", "Excel.Application"),
+// word processor ("Word.Application.11", "Word.Application") and the learner's
+// control of a spreadsheet ("K57260.Desktop.Learner.1",
+// "K57260.Desktop.Learner"), in this order.
 const std::vector<ServedClass>& ServedClasses();
 
 // The outcome of a registration.

@@ -1,0 +1,262 @@
+// The simulated spreadsheet's states as a COM client in another process meets
+// them, and the learner's control that brings them about: a cell being edited
+// turns calls away until Escape, a hung application stops answering, a quit
+// one disconnects its objects, a killed one is gone as a process is.
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "automation/error.h"
+#include "automation/object.h"
+#include "com_client/dispatch_object_windows.h"
+#include "desktop_server/learner_control_windows.h"
+#include "desktop_server/testing/servers_windows.h"
+
+namespace desktop_server {
+namespace {
+
+using automation::CallKind;
+using automation::Ref;
+using automation::Variant;
+namespace fs = std::filesystem;
+
+bool UnderWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") !=
+         nullptr;
+}
+
+// The error a call raised, or nullopt.
+std::optional<automation::Error> ErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const automation::Error& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+class DesktopServerStatesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    ASSERT_EQ(testing::RunServer("/RegServer"), 0);
+    ASSERT_EQ(CLSIDFromProgID(L"Excel.Application", &excel_), S_OK);
+    ASSERT_EQ(CLSIDFromProgID(L"K57260.Desktop.Learner", &learner_), S_OK);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(testing::NoServerWithin(std::chrono::seconds(10)))
+        << "a server process was left behind";
+    EXPECT_EQ(testing::RunServer("/UnregServer"), 0);
+    CoUninitialize();
+  }
+
+  // A new server for the learner: its control.
+  Ref<automation::Object> StartLearner() {
+    IDispatch* control = nullptr;
+    EXPECT_EQ(
+        CoCreateInstance(learner_, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                         reinterpret_cast<void**>(&control)),
+        S_OK);
+    if (!control) return nullptr;
+    Ref<automation::Object> wrapped = com::WrapDispatch(control);
+    control->Release();
+    return wrapped;
+  }
+
+  // What GetActiveObject finds for `clsid`, nullptr when nothing runs.
+  static Ref<automation::Object> Running(REFCLSID clsid) {
+    IUnknown* running = nullptr;
+    if (GetActiveObject(clsid, nullptr, &running) != S_OK) return nullptr;
+    IDispatch* dispatch = nullptr;
+    running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    running->Release();
+    if (!dispatch) return nullptr;
+    Ref<automation::Object> wrapped = com::WrapDispatch(dispatch);
+    dispatch->Release();
+    return wrapped;
+  }
+
+  static Variant Call(const Ref<automation::Object>& object,
+                      std::string_view name, CallKind kind = CallKind::kGet,
+                      std::vector<automation::Argument> args = {}) {
+    return object->Invoke(name, kind, args);
+  }
+  static void Act(const Ref<automation::Object>& control,
+                  std::vector<automation::Argument> args) {
+    Call(control, "Act", CallKind::kMethod, std::move(args));
+  }
+
+  CLSID excel_{};
+  CLSID learner_{};
+};
+
+TEST_F(DesktopServerStatesTest, Learner_ControlAndApplicationOfOneServer) {
+  Ref<automation::Object> control = StartLearner();
+  ASSERT_TRUE(control);
+  Ref<automation::Object> app = Running(excel_);
+  ASSERT_TRUE(app) << "the learner's server runs a spreadsheet";
+  EXPECT_EQ(Call(app, "Name"), Variant("Microsoft Excel"));
+  Ref<automation::Object> found = Running(learner_);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(Call(found, "ProcessId"), Call(control, "ProcessId"));
+
+  {
+    SCOPED_TRACE(
+        "the learner's step errors, told apart from automation errors");
+    struct Case {
+      std::vector<automation::Argument> args;
+      const char* description;
+    };
+    const Case cases[] = {
+        {{{"", "no-such-action"}}, "unknown action 'no-such-action'"},
+        {{{"", "hang"}, {"", "now"}}, "wrong number of arguments for hang"},
+        {{{"", "keys"}}, "wrong number of arguments for keys"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.description);
+      const std::optional<automation::Error> e =
+          ErrorOf([&] { Act(control, c.args); });
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->number(), kStepError);
+      EXPECT_EQ(e->source(), kLearnerSource);
+      EXPECT_EQ(e->description(), c.description);
+    }
+  }
+
+  {
+    SCOPED_TRACE("cell edit: the application's calls turned away until Escape");
+    Act(control, {{"", "edit-cell"}});
+    const std::optional<automation::Error> e =
+        ErrorOf([&] { Call(app, "Name"); });
+    ASSERT_TRUE(e) << "a call answered during a cell edit";
+    EXPECT_EQ(e->number(), RPC_E_CALL_REJECTED) << e->description();
+    // Windows turns the call away before it reaches the server's object: the
+    // caller's run time names the error. Wine dispatches it in spite of the
+    // filter's answer, and the application refuses it itself.
+    EXPECT_EQ(e->source(),
+              UnderWine() ? testing::kExcelSource : automation::kProjectName);
+    EXPECT_EQ(e->description(), "Call was rejected by callee.");
+    Act(control, {{"", "keys"}, {"", "{esc}"}});
+    EXPECT_EQ(Call(app, "Name"), Variant("Microsoft Excel"));
+  }
+
+  Call(app, "Quit", CallKind::kMethod);
+  EXPECT_FALSE(Running(excel_));
+  EXPECT_FALSE(Running(learner_));
+}
+
+// The application ends by the object model or by the learner's hand: either
+// way it leaves the running-object table with its control, and a client
+// holding one of its objects is told the object is disconnected.
+TEST_F(DesktopServerStatesTest, Quit_ObjectsDisconnectedFromTheirClients) {
+  struct Case {
+    const char* how;
+    std::function<void(const Ref<automation::Object>& control,
+                       const Ref<automation::Object>& app)>
+        end;
+  };
+  const Case cases[] = {
+      {"Quit", [](auto&, auto& app) { Call(app, "Quit", CallKind::kMethod); }},
+      {"the main window closed by the learner",
+       [](auto& control, auto&) {
+         Act(control, {{"", "close-window"}});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Ref<automation::Object> control = StartLearner();
+    ASSERT_TRUE(control);
+    Ref<automation::Object> app = Running(excel_);
+    ASSERT_TRUE(app);
+    Ref<automation::Object> books =
+        automation::ObjectAs<automation::Object>(Call(app, "Workbooks"));
+    c.end(control, app);
+    EXPECT_FALSE(Running(excel_));
+    EXPECT_FALSE(Running(learner_));
+    for (const auto& [what, object] :
+         {std::pair{"the application", app}, std::pair{"a collection", books},
+          std::pair{"the control", control}}) {
+      SCOPED_TRACE(what);
+      const std::optional<automation::Error> e =
+          ErrorOf([&] { Call(object, "Count"); });
+      ASSERT_TRUE(e);
+      // Windows says the object is disconnected; Wine's run time, whose stub
+      // is gone with the disconnection, no longer knows the interface.
+      if (UnderWine()) {
+        EXPECT_EQ(e->number(), HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF));
+        EXPECT_EQ(e->description(), "Unknown interface.");
+      } else {
+        EXPECT_EQ(e->number(), RPC_E_DISCONNECTED);
+        EXPECT_EQ(e->description(),
+                  "The object invoked has disconnected from its clients.");
+      }
+      EXPECT_EQ(e->source(), automation::kProjectName);
+    }
+    EXPECT_TRUE(testing::NoServerWithin(std::chrono::seconds(10)));
+  }
+}
+
+// A killed server is gone as a process is: its clients are told the server
+// is unavailable, and the files it held open are free again.
+TEST_F(DesktopServerStatesTest, Killed_ServerUnavailableAndFilesReleased) {
+  const fs::path folder = fs::temp_directory_path() / "k57260-states-test";
+  fs::create_directories(folder);
+  const fs::path book = folder / "05726804.xls";
+  fs::copy_file(fs::path(K57260_SOURCE_DIR) / "course" / "05726804.xls", book,
+                fs::copy_options::overwrite_existing);
+  Ref<automation::Object> control = StartLearner();
+  ASSERT_TRUE(control);
+  Ref<automation::Object> app = Running(excel_);
+  ASSERT_TRUE(app);
+  Call(automation::ObjectAs<automation::Object>(Call(app, "Workbooks")), "Open",
+       CallKind::kMethod, {{"FileName", book.string()}});
+
+  Act(control, {{"", "kill"}});
+  EXPECT_TRUE(testing::NoServerWithin(std::chrono::seconds(5)));
+  const std::optional<automation::Error> e =
+      ErrorOf([&] { Call(app, "Name"); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->number(), HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE));
+  EXPECT_EQ(e->source(), automation::kProjectName);
+  EXPECT_EQ(e->description(), "The RPC server is unavailable.");
+  std::error_code error;
+  fs::rename(book, folder / "renamed.xls", error);
+  EXPECT_FALSE(error) << error.message();
+  fs::remove_all(folder);
+}
+
+// A hung application's thread stops answering: a caller waits until it
+// answers again, busy for good.
+TEST_F(DesktopServerStatesTest, Hung_CallerWaitsThenIsTurnedAway) {
+  Ref<automation::Object> control = StartLearner();
+  ASSERT_TRUE(control);
+  Ref<automation::Object> app = Running(excel_);
+  ASSERT_TRUE(app);
+  Act(control, {{"", "hang"}});
+  for (const char* call : {"the first, which waits", "a later one"}) {
+    SCOPED_TRACE(call);
+    const std::optional<automation::Error> e =
+        ErrorOf([&] { Call(app, "Name"); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), RPC_E_CALL_REJECTED);
+    EXPECT_EQ(e->source(),
+              UnderWine() ? testing::kExcelSource : automation::kProjectName);
+    EXPECT_EQ(e->description(), "Call was rejected by callee.");
+  }
+  // The learner can still end it.
+  EXPECT_EQ(Call(control, "ProcessId"), Call(Running(learner_), "ProcessId"));
+  Act(control, {{"", "kill"}});
+}
+
+}  // namespace
+}  // namespace desktop_server
