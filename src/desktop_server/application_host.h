@@ -15,6 +15,7 @@
 
 namespace sim {
 class Desktop;
+class Learner;
 namespace windows {
 class WindowManager;
 }
@@ -70,13 +71,18 @@ class ApplicationHost {
   // The spreadsheet's state; kYes for the word processor and before Start.
   Answering answering() const;
 
-  // The learner at the spreadsheet: statements of the macro language run as
-  // typed into the application's immediate window, the value of an
-  // expression, an action of the user interface. Raise the automation errors
-  // the application raises, StepError for a step that cannot be carried out.
+  // The learner at the spreadsheet, as the player's learner (sim::Learner):
+  // statements of the macro language run as typed into the application's
+  // immediate window, the value of an expression, an action of the user
+  // interface. Raise the automation errors the application raises, StepError
+  // for a step that cannot be carried out (text outside the language too).
   void Run(const std::string& statements);
   automation::Variant Evaluate(const std::string& expression);
   void Act(const std::string& name, const std::vector<std::string>& args);
+  // Where the files the learner's actions name lie (ending with the
+  // separator); the profile's documents folder until told.
+  const std::string& learner_folder() const { return learner_folder_; }
+  void SetLearnerFolder(std::string folder);
 
  private:
   std::unique_ptr<sim::Desktop> desktop_;
@@ -86,6 +92,8 @@ class ApplicationHost {
   // The spreadsheet served, if it is one.
   std::weak_ptr<sim::excel::SimApplication> spreadsheet_;
   std::shared_ptr<sim::excel::Instance> instance_;
+  std::string learner_folder_;
+  std::unique_ptr<sim::Learner> learner_;
 };
 
 }  // namespace desktop_server

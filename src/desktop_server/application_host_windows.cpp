@@ -1,22 +1,13 @@
 #include "desktop_server/application_host.h"
 #include "excel/application.h"
 #include "sim/desktop/desktop.h"
+#include "sim/desktop/learner.h"
 #include "sim/excel/application.h"
+#include "sim/files/file_system.h"
+#include "sim/macros/syntax_error.h"
 #include "word/word.h"
 
 namespace desktop_server {
-namespace {
-
-std::string Join(const std::vector<std::string>& words) {
-  std::string text;
-  for (const std::string& word : words) {
-    if (!text.empty()) text += ' ';
-    text += word;
-  }
-  return text;
-}
-
-}  // namespace
 
 ApplicationHost::ApplicationHost(Application application)
     : desktop_(std::make_unique<sim::Desktop>()),
@@ -25,7 +16,10 @@ ApplicationHost::ApplicationHost(Application application)
                       : ::word::kApplicationClass),
       source_(application == Application::kSpreadsheet
                   ? "Microsoft Office Excel"
-                  : "Microsoft Word") {}
+                  : "Microsoft Word"),
+      learner_folder_(desktop_->DefaultFolder()),
+      learner_(std::make_unique<sim::Learner>(
+          *desktop_, [this] { return learner_folder_; })) {}
 
 ApplicationHost::~ApplicationHost() = default;
 
@@ -76,44 +70,42 @@ Answering ApplicationHost::answering() const {
   return instance_->quit() ? Answering::kQuit : Answering::kKilled;
 }
 
-void ApplicationHost::Run(const std::string&) {
-  throw StepError("statements are not run by this server yet");
+namespace {
+
+// The learner's steps with their errors in the host's terms: the
+// simulation's step and syntax errors are the learner's, not automation
+// errors.
+template <class F>
+auto AsLearner(F&& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const sim::StepError& e) {
+    throw StepError(e.what());
+  } catch (const sim::macros::SyntaxError& e) {
+    throw StepError(e.what());
+  }
 }
 
-automation::Variant ApplicationHost::Evaluate(const std::string&) {
-  throw StepError("expressions are not evaluated by this server yet");
+}  // namespace
+
+void ApplicationHost::Run(const std::string& statements) {
+  AsLearner([&] { learner_->Run(statements); });
+}
+
+automation::Variant ApplicationHost::Evaluate(const std::string& expression) {
+  return AsLearner([&] { return learner_->Evaluate(expression); });
 }
 
 void ApplicationHost::Act(const std::string& name,
                           const std::vector<std::string>& args) {
-  std::shared_ptr<sim::excel::SimApplication> app = spreadsheet_.lock();
-  if (!app || !Running())
-    throw StepError("no spreadsheet application is running");
-  auto expect_args = [&](size_t min, size_t max) {
-    if (args.size() < min || args.size() > max)
-      throw StepError("wrong number of arguments for " + name);
-  };
-  if (name == "edit-cell") {
-    expect_args(0, 0);
-    app->BeginCellEdit();
-  } else if (name == "keys") {
-    expect_args(1, SIZE_MAX);
-    desktop_->windows().SendKeys(Join(args), true);
-  } else if (name == "hang") {
-    expect_args(0, 0);
-    app->Hang();
-  } else if (name == "recover") {
-    expect_args(0, 0);
-    app->Recover();
-  } else if (name == "kill") {
-    expect_args(0, 0);
-    app->Kill();
-  } else if (name == "close-window") {
-    expect_args(0, 0);
-    desktop_->windows().SendMessageA(app->main_window(), win32::WM_CLOSE, 0, 0);
-  } else {
-    throw StepError("unknown action '" + name + "'");
-  }
+  AsLearner([&] { learner_->Act(name, args); });
+}
+
+void ApplicationHost::SetLearnerFolder(std::string folder) {
+  if (!folder.empty() && folder.back() != '/' &&
+      folder.back() != sim::files::kSeparator)
+    folder += sim::files::kSeparator;
+  learner_folder_ = std::move(folder);
 }
 
 }  // namespace desktop_server

@@ -14,7 +14,7 @@
 namespace desktop_server {
 namespace {
 
-enum Member : DISPID { kRun = 1, kEvaluate, kAct, kProcessId };
+enum Member : DISPID { kRun = 1, kEvaluate, kAct, kProcessId, kLearnerFolder };
 
 struct Name {
   const wchar_t* text;
@@ -25,6 +25,7 @@ constexpr Name kNames[] = {
     {L"Evaluate", kEvaluate},
     {L"Act", kAct},
     {L"ProcessId", kProcessId},
+    {L"LearnerFolder", kLearnerFolder},
 };
 
 // A call refused before it reached the desktop: the HRESULT Invoke gives.
@@ -134,6 +135,7 @@ HRESULT LearnerControl::Answer(DISPID id, WORD flags, const DISPPARAMS& params,
         }
         return S_OK;
       }
+      if (id == kLearnerFolder) return LearnerFolder(flags, params, result);
       if (id != kRun && id != kEvaluate && id != kAct)
         return DISP_E_MEMBERNOTFOUND;
       if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
@@ -174,6 +176,26 @@ HRESULT LearnerControl::Answer(DISPID id, WORD flags, const DISPPARAMS& params,
     // Out of memory while reporting: the HRESULT alone tells it.
     return E_OUTOFMEMORY;
   }
+}
+
+HRESULT LearnerControl::LearnerFolder(WORD flags, const DISPPARAMS& params,
+                                      VARIANT* result) {
+  if (flags & DISPATCH_PROPERTYPUT) {
+    if (params.cArgs != 1 || params.cNamedArgs != 1 ||
+        params.rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
+      return DISP_E_BADPARAMCOUNT;
+    DISPPARAMS value = params;
+    value.cNamedArgs = 0;
+    std::vector<std::string> folder = Texts(value);
+    if (folder.empty()) return DISP_E_PARAMNOTOPTIONAL;
+    host_.SetLearnerFolder(std::move(folder.front()));
+    return S_OK;
+  }
+  if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
+  if (params.cArgs > 0) return DISP_E_BADPARAMCOUNT;
+  if (result)
+    com::ToVariant(automation::Variant(host_.learner_folder()), result);
+  return S_OK;
 }
 
 DWORD LearnerControl::AddConnection(DWORD type, DWORD) {

@@ -12,6 +12,8 @@
 //   Act(name, [argument, ...])   an action of the user interface, each
 //                                argument a text
 //   ProcessId                    the server's process (property)
+//   LearnerFolder                where the files the actions name lie
+//                                (property, read and written)
 // An automation error leaves as DISP_E_EXCEPTION with its number, source and
 // description; a step that cannot be carried out (an unknown action, wrong
 // arguments, text outside the language) as DISP_E_EXCEPTION with the number
@@ -76,6 +78,7 @@ class LearnerControl final : public IDispatch, public IExternalConnection {
  private:
   HRESULT Answer(DISPID id, WORD flags, const DISPPARAMS& params,
                  VARIANT* result, EXCEPINFO* exception, UINT* argument_error);
+  HRESULT LearnerFolder(WORD flags, const DISPPARAMS& params, VARIANT* result);
 
   ApplicationHost& host_;
   std::function<void()> after_call_;

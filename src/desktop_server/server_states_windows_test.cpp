@@ -111,24 +111,72 @@ TEST_F(DesktopServerStatesTest, Learner_ControlAndApplicationOfOneServer) {
   EXPECT_EQ(Call(found, "ProcessId"), Call(control, "ProcessId"));
 
   {
+    SCOPED_TRACE("statements run on the spreadsheet the component finds");
+    Call(control, "Run", CallKind::kMethod,
+         {{"", "Workbooks.Add\nRange(\"A1\").Value = \"écrit à distance\""}});
+    Ref<automation::Object> books =
+        automation::ObjectAs<automation::Object>(Call(app, "Workbooks"));
+    EXPECT_EQ(Call(books, "Count"), Variant(int32_t{1}));
+    EXPECT_EQ(Call(control, "Evaluate", CallKind::kMethod,
+                   {{"", "ActiveSheet.Range(\"A1\").Value"}}),
+              Variant("écrit à distance"));
+  }
+
+  {
+    SCOPED_TRACE("the learner folder, where the files the actions name lie");
+    Call(control, "LearnerFolder", CallKind::kPut, {{"", "C:\\cours"}});
+    EXPECT_EQ(Call(control, "LearnerFolder"), Variant("C:\\cours\\"));
+  }
+
+  {
     SCOPED_TRACE(
-        "the learner's step errors, told apart from automation errors");
+        "errors: the learner's steps told apart from automation errors");
     struct Case {
+      const char* member;
       std::vector<automation::Argument> args;
+      int32_t number;
+      const char* source;
       const char* description;
     };
     const Case cases[] = {
-        {{{"", "no-such-action"}}, "unknown action 'no-such-action'"},
-        {{{"", "hang"}, {"", "now"}}, "wrong number of arguments for hang"},
-        {{{"", "keys"}}, "wrong number of arguments for keys"},
+        {"Act",
+         {{"", "no-such-action"}},
+         kStepError,
+         kLearnerSource,
+         "unknown action 'no-such-action'"},
+        {"Act",
+         {{"", "hang"}, {"", "now"}},
+         kStepError,
+         kLearnerSource,
+         "wrong number of arguments for hang"},
+        {"Act",
+         {{"", "stop-recording"}},
+         kStepError,
+         kLearnerSource,
+         "the recorder is not running"},
+        {"Run",
+         {{"", "If Then"}},
+         kStepError,
+         kLearnerSource,
+         "line 1, column 4: expected a name"},
+        {"Run",
+         {{"", "Workbooks(\"absente.xls\").Activate"}},
+         9,
+         testing::kExcelSource,
+         "Subscript out of range"},
+        {"Evaluate",
+         {{"", "Workbooks(2).Name"}},
+         9,
+         testing::kExcelSource,
+         "Subscript out of range"},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.description);
       const std::optional<automation::Error> e =
-          ErrorOf([&] { Act(control, c.args); });
+          ErrorOf([&] { Call(control, c.member, CallKind::kMethod, c.args); });
       ASSERT_TRUE(e);
-      EXPECT_EQ(e->number(), kStepError);
-      EXPECT_EQ(e->source(), kLearnerSource);
+      EXPECT_EQ(e->number(), c.number);
+      EXPECT_EQ(e->source(), c.source);
       EXPECT_EQ(e->description(), c.description);
     }
   }
