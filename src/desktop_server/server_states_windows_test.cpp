@@ -19,6 +19,7 @@
 #include "automation/error.h"
 #include "automation/object.h"
 #include "com_client/dispatch_object_windows.h"
+#include "com_client/testing/local_server_windows.h"
 #include "desktop_server/learner_control_windows.h"
 #include "desktop_server/testing/servers_windows.h"
 
@@ -63,10 +64,9 @@ class DesktopServerStatesTest : public ::testing::Test {
   // A new server for the learner: its control.
   Ref<automation::Object> StartLearner() {
     IDispatch* control = nullptr;
-    EXPECT_EQ(
-        CoCreateInstance(learner_, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                         reinterpret_cast<void**>(&control)),
-        S_OK);
+    const HRESULT hr = com::testing::CreateLocalObject(
+        learner_, IID_IDispatch, reinterpret_cast<void**>(&control));
+    EXPECT_EQ(hr, S_OK) << com::testing::ActivationFailure(hr);
     if (!control) return nullptr;
     Ref<automation::Object> wrapped = com::WrapDispatch(control);
     control->Release();
