@@ -203,6 +203,25 @@ TEST_F(DesktopServerStatesTest, Learner_ControlAndApplicationOfOneServer) {
   EXPECT_FALSE(Running(learner_));
 }
 
+// A spreadsheet that a client created has its control too, registered beside
+// it: the learner acts on the instance the component uses.
+TEST_F(DesktopServerStatesTest, Created_SpreadsheetHasItsControl) {
+  IDispatch* created = nullptr;
+  const HRESULT hr = com::testing::CreateLocalObject(
+      excel_, IID_IDispatch, reinterpret_cast<void**>(&created));
+  ASSERT_EQ(hr, S_OK) << com::testing::ActivationFailure(hr);
+  Ref<automation::Object> app = com::WrapDispatch(created);
+  created->Release();
+  Ref<automation::Object> control = Running(learner_);
+  ASSERT_TRUE(control);
+  Act(control, {{"", "edit-cell"}});
+  const std::optional<automation::Error> e =
+      ErrorOf([&] { Call(app, "Name"); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->number(), RPC_E_CALL_REJECTED);
+  Act(control, {{"", "kill"}});
+}
+
 // The application ends by the object model or by the learner's hand: either
 // way it leaves the running-object table with its control, and a client
 // holding one of its objects is told the object is disconnected.
