@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "duration.h"
+
 namespace k57260::bench {
 namespace {
 
@@ -18,20 +20,6 @@ std::vector<Ratio>& Ratios() {
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string Duration(double ns) {
-  char text[32];
-  if (ns >= 1e9) {
-    std::snprintf(text, sizeof text, "%.2f s", ns / 1e9);
-  } else if (ns >= 1e6) {
-    std::snprintf(text, sizeof text, "%.2f ms", ns / 1e6);
-  } else if (ns >= 1e3) {
-    std::snprintf(text, sizeof text, "%.2f us", ns / 1e3);
-  } else {
-    std::snprintf(text, sizeof text, "%.1f ns", ns);
-  }
-  return text;
 }
 
 }  // namespace

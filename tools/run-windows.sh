@@ -23,25 +23,10 @@ cmake --build "$build" -j "$(nproc)" --target k57260 K57260 k57260-desktop >/dev
 
 source tools/wine-env.sh
 wine_env_start
-# Machine-wide, as an installer registers them: Wine's COM reads the machine's classes only.
-if ! wine regsvr32 /s "$(winepath -w "$build/K57260.dll")" </dev/null >/dev/null 2>&1; then
-  echo "run-windows: regsvr32 K57260.dll failed" >&2
-  exit 3
-fi
-if ! wine "$build/k57260-desktop.exe" /RegServer </dev/null >/dev/null 2>&1; then
-  echo "run-windows: k57260-desktop.exe /RegServer failed" >&2
-  exit 3
-fi
-# In the background, waited for: a signal to the script (an interrupt, a caller's time limit)
-# then ends the prefix at once, the player with it. A run that outlasts $K57260_RUN_SECONDS
-# (default 900) is ended the same way, so that a call that never returns cannot hold a build.
-limit=${K57260_RUN_SECONDS:-900}
-timeout --kill-after=10 "$limit" wine "$build/k57260.exe" run --through-com "$@" </dev/null &
+wine_env_register "$build" || exit 3
+# A run that outlasts $K57260_RUN_SECONDS (default 900) ends with the prefix.
 status=0
-wait $! || status=$?
-if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-  echo "run-windows: the player did not end within $limit seconds" >&2
-  status=4
-fi
+wine_env_run_limited "${K57260_RUN_SECONDS:-900}" "$build/k57260.exe" run --through-com "$@" ||
+  status=$?
 wine_env_stop
 exit "$status"

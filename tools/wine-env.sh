@@ -6,6 +6,9 @@
 #                         and waits until its RPC service runs (fails, saying so, if it does not
 #                         within 30 s); exports WINEPREFIX, WINEARCH, WINEDEBUG, WINEDLLOVERRIDES
 #                         and DISPLAY
+#   wine_env_register B   registers build folder B's K57260.dll and k57260-desktop.exe
+#   wine_env_run_limited S PROGRAM ARGS...
+#                         runs PROGRAM under Wine for at most S seconds
 #   wine_env_stop         ends every process it started, by its id, and removes the prefix
 #
 # wine_env_start sets an EXIT trap that calls wine_env_stop (and makes INT and TERM exit), so that
@@ -82,6 +85,37 @@ wine_env_wait_for_service() {
   done
   echo "wine-env: the service $name did not start within $seconds s (state: ${state:-unknown})" >&2
   return 1
+}
+
+# Registers BUILD's K57260.dll (regsvr32) and simulated applications (k57260-desktop.exe
+# /RegServer) machine-wide, as an installer does: Wine's COM reads the machine's classes only.
+# Says which one failed, and fails.
+wine_env_register() {
+  local build=$1
+  if ! wine regsvr32 /s "$(winepath -w "$build/K57260.dll")" </dev/null >/dev/null 2>&1; then
+    echo "wine-env: regsvr32 K57260.dll failed" >&2
+    return 1
+  fi
+  if ! wine "$build/k57260-desktop.exe" /RegServer </dev/null >/dev/null 2>&1; then
+    echo "wine-env: k57260-desktop.exe /RegServer failed" >&2
+    return 1
+  fi
+}
+
+# Runs `wine PROGRAM ARGS...` for at most SECONDS and returns its exit status, or 4 (saying so)
+# when it outlasted them. In the background, waited for: a signal to the caller (an interrupt, a
+# caller's time limit) then ends the prefix at once, the program with it, and so does the limit,
+# so that a call that never returns cannot hold a build.
+wine_env_run_limited() {
+  local seconds=$1 status=0
+  shift
+  timeout --kill-after=10 "$seconds" wine "$@" </dev/null &
+  wait $! || status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "wine-env: $(basename "$1") did not end within $seconds seconds" >&2
+    status=4
+  fi
+  return "$status"
 }
 
 wine_env_stop() {
