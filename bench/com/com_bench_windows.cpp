@@ -52,6 +52,9 @@ struct Crossings {
   Crossings operator-(const Crossings& o) const {
     return {dispatch - o.dispatch, references - o.references, other - o.other};
   }
+  Crossings operator+(const Crossings& o) const {
+    return {dispatch + o.dispatch, references + o.references, other + o.other};
+  }
 };
 
 // Counts the calls on their way out. Adds nothing to the calls it sees.
@@ -167,16 +170,27 @@ double Since(Clock::time_point start) {
   return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
 }
 
-// The timed part of one exercise cycle on `session`; its files are laid
-// first, untimed, as the host does before each start. Each start is the
-// host's first (Nothing and 0): the module finds the spreadsheet already
-// running by the running-object table, in both sessions alike.
-double TimedCycle(Session& session, int32_t question) {
+// The phases of a cycle.
+enum Phase { kStart, kChecks, kClose, kPhases };
+
+// Runs one exercise cycle on `session` and returns its time; its files are
+// laid first, untimed, as the host does before each start, and each start
+// gets the application the module handed back the last time. `between`, when
+// given, is called before and after each phase.
+double TimedCycle(Session& session, int32_t question,
+                  const std::function<void(Phase)>& between = nullptr) {
   session.LayFiles(question);
+  auto mark = [&](Phase phase) {
+    if (between) between(phase);
+  };
   const Clock::time_point start = Clock::now();
-  session.InitQuestion(question, /*fresh=*/true);
+  mark(kStart);
+  session.InitQuestion(question);
+  mark(kChecks);
   for (int check = 0; check < 3; ++check) session.TestePoint();
+  mark(kClose);
   session.Fermer();
+  mark(kPhases);
   return Since(start);
 }
 
@@ -200,11 +214,15 @@ int64_t CallsPerCycle(Session& session, int32_t question) {
   return session.Excel()->shared_instance()->call_count() - before;
 }
 
-// The calls to other processes during one cycle of `question`.
-Crossings CrossingsPerCycle(Session& session, int32_t question) {
-  const Crossings before = crossing_counter.seen();
-  TimedCycle(session, question);
-  return crossing_counter.seen() - before;
+// The calls to other processes during each phase of one cycle of `question`.
+std::vector<Crossings> CrossingsPerPhase(Session& session, int32_t question) {
+  std::vector<Crossings> phases(kPhases);
+  Crossings before;
+  TimedCycle(session, question, [&](Phase phase) {
+    if (phase > kStart) phases[phase - 1] = crossing_counter.seen() - before;
+    before = crossing_counter.seen();
+  });
+  return phases;
 }
 
 }  // namespace
@@ -260,11 +278,11 @@ int main(int argc, char** argv) {
     // starts the spreadsheets), then played once more counting its calls;
     // then each figure's iterations calibrated on one untimed run.
     std::vector<int64_t> calls(questions.size(), -1);
-    std::vector<Crossings> crossings(questions.size());
+    std::vector<std::vector<Crossings>> crossings(questions.size());
     for (size_t i = 0; i < questions.size(); ++i) {
       Attempt(figures[2 + 2 * i], [&] {
         TimedCycle(through_com, questions[i]);
-        crossings[i] = CrossingsPerCycle(through_com, questions[i]);
+        crossings[i] = CrossingsPerPhase(through_com, questions[i]);
       });
       Attempt(figures[3 + 2 * i], [&] {
         TimedCycle(in_process, questions[i]);
@@ -332,22 +350,29 @@ int main(int argc, char** argv) {
     if (call.failed.empty() && counting) {
       std::printf(
           "\nCalls per cycle: the spreadsheet's (in process, its counter) and "
-          "the crossings\nthrough COM (IDispatch, reference counting, other), "
-          "times one crossing (%s)\n",
+          "the crossings\nthrough COM (IDispatch, reference counting, other; "
+          "by phase: start, checks, close),\ntimes one crossing (%s)\n",
           Duration(call.Median()).c_str());
-      std::printf("%-8s %6s %9s %10s %6s %14s %12s %6s\n", "question", "calls",
-                  "dispatch", "references", "other", "crossings x 1",
-                  "cycle, COM", "share");
+      std::printf("%-8s %6s %9s %10s %6s %17s %14s %12s %6s\n", "question",
+                  "calls", "dispatch", "references", "other", "by phase",
+                  "crossings x 1", "cycle, COM", "share");
       for (size_t i = 0; i < questions.size(); ++i) {
         const Figure& com = figures[2 + 2 * i];
         if (!com.failed.empty() || calls[i] < 0) continue;
+        Crossings all;
+        std::string by_phase;
+        for (const Crossings& phase : crossings[i]) {
+          all = all + phase;
+          by_phase +=
+              (by_phase.empty() ? "" : " ") + std::to_string(phase.total());
+        }
         const double crossing =
-            static_cast<double>(crossings[i].total()) * call.Median();
-        std::printf("%-8d %6lld %9lld %10lld %6lld %14s %12s %5.0f%%\n",
+            static_cast<double>(all.total()) * call.Median();
+        std::printf("%-8d %6lld %9lld %10lld %6lld %17s %14s %12s %5.0f%%\n",
                     questions[i], static_cast<long long>(calls[i]),
-                    static_cast<long long>(crossings[i].dispatch),
-                    static_cast<long long>(crossings[i].references),
-                    static_cast<long long>(crossings[i].other),
+                    static_cast<long long>(all.dispatch),
+                    static_cast<long long>(all.references),
+                    static_cast<long long>(all.other), by_phase.c_str(),
                     Duration(crossing).c_str(), Duration(com.Median()).c_str(),
                     100 * crossing / com.Median());
       }
