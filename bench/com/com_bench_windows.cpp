@@ -5,9 +5,10 @@
 // the spreadsheet served by k57260-desktop.exe in another process, and in
 // process, on the simulated desktop. Beside them, one call of the same trivial
 // member (Application.Visible, late-bound) across the processes and in
-// process, and the automation calls a cycle makes, read from the simulated
-// spreadsheet's call counter: calls times the cost of one call against the
-// cycle's time says how much of the cycle is crossing.
+// process; and what a cycle calls: the automation calls, read from the
+// simulated spreadsheet's call counter in process, and the calls that leave
+// the process through COM, counted by a channel hook. Crossings times the cost
+// of one against the cycle's time says how much of the cycle is crossing.
 //
 // Google Benchmark is not built for this toolchain, so the harness is its own:
 // each repetition times a calibrated number of iterations of every figure in
@@ -176,7 +177,7 @@ enum Phase { kStart, kChecks, kClose, kPhases };
 // Runs one exercise cycle on `session` and returns its time; its files are
 // laid first, untimed, as the host does before each start, and each start
 // gets the application the module handed back the last time. `between`, when
-// given, is called before and after each phase.
+// given, is called as each phase begins, and with kPhases after the last.
 double TimedCycle(Session& session, int32_t question,
                   const std::function<void(Phase)>& between = nullptr) {
   session.LayFiles(question);
