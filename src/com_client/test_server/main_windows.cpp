@@ -221,17 +221,23 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                    REGCLS_SINGLEUSE, &cookie))) {
     return 2;
   }
-  // A server nobody connects to does not stay behind.
-  SetTimer(nullptr, 0, 60000, nullptr);
+  // A server nobody connects to does not stay behind; nor does one whose
+  // client ended holding an object, which the system may take many minutes to
+  // notice: its output is the test run's, which waits for it. No test keeps
+  // a server this long.
+  const UINT_PTR idle = SetTimer(nullptr, 0, 60000, nullptr);
+  const UINT_PTR end_of_life = SetTimer(nullptr, 0, 180000, nullptr);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_TIMER && message.wParam == end_of_life) break;
     if (message.message == kEndNow) {
       // A server that ends without a word to its clients, as a crashed or
       // killed one does; the moment lets the reply of the last call leave.
       Sleep(200);
       ExitProcess(3);
     }
-    if (message.message == WM_TIMER && objects == 0) break;
+    if (message.message == WM_TIMER && message.wParam == idle && objects == 0)
+      break;
     DispatchMessageW(&message);
   }
   CoRevokeClassObject(cookie);
