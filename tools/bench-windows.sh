@@ -22,7 +22,7 @@ wine_env_start
 wine_env_register "$build" || exit 3
 echo "machine: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
   "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $(wine --version)," \
-  "commit $(git rev-parse --short HEAD)"
+  "commit $(git describe --always --dirty)"
 # A run that outlasts $K57260_BENCH_SECONDS (default 900) ends with the prefix.
 status=0
 wine_env_run_limited "${K57260_BENCH_SECONDS:-900}" "$build/k57260_com_bench.exe" "$@" ||
