@@ -80,7 +80,7 @@ TEST_F(HostThroughComTest, ApplicationOfThisProcess_TypeMismatch) {
 // The whole way a training player takes: `k57260 run --through-com` plays the
 // host's calls on the registered DLL, whose module meets the system's desktop
 // (no spreadsheet registered in the test prefix), skips what holds on the
-// simulation only and tells a step it cannot play there.
+// simulation only and tells the learner's step that finds no spreadsheet.
 TEST_F(HostThroughComTest, RunThroughCom_HostCallsPlayedOnTheSystem) {
   sim::files::TempFolder folder("k57260-through-com-");
   const std::string file = folder.path() + "host.scenario";
@@ -100,14 +100,17 @@ TEST_F(HostThroughComTest, RunThroughCom_HostCallsPlayedOnTheSystem) {
                 ":8  no spreadsheet on the system\n" + "skipped  " + file +
                 ":12  hangs: simulation-only: no hang on demand\n" +
                 "FAILED  " + file +
-                ":16  the learner types: line 17: not played through COM yet "
-                "(the statements): it needs the spreadsheet's process\n"
+                ":16  the learner types: line 17: no spreadsheet application "
+                "is running\n"
                 "2 passed, 1 failed\n");
 }
 
 // The application the module acquired goes back to the host as a bare foreign
 // object; handed to the next start and to the quit, it is the spreadsheet
-// again for the module (once refused as a type mismatch).
+// again for the module (once refused as a type mismatch). The desktop's state
+// is the system's: the served spreadsheet in the running-object table, its
+// main window among the system's windows, the host's own instance started
+// through the class registry.
 TEST_F(HostThroughComTest,
        RunThroughCom_ApplicationHandedBackServesTheNextCalls) {
   const std::string server = sim::BinaryFolder() + "k57260-desktop";
@@ -116,12 +119,23 @@ TEST_F(HostThroughComTest,
   const std::string file = folder.path() + "again.scenario";
   std::ofstream(file, std::ios::binary)
       << "scenario again\ninit 804\nclose\ninit 804\nexpect no error\n"
-         "check\nexpect CauseErreur \"A\"\nclose\nquit\nexpect no error\n";
+         "check\nexpect CauseErreur \"A\"\n"
+         "expect spreadsheet running\nexpect spreadsheets 1\n"
+         "expect host application spreadsheet\nexpect host handle window\n"
+         "expect window XLMAIN open\n"
+         "close\nquit\nexpect no error\n"
+         "expect spreadsheet stopped\nexpect spreadsheets 0\n"
+         "expect host application Nothing\nexpect window XLMAIN closed\n\n"
+         "scenario the host's own\nstart spreadsheet\n"
+         "expect host application started\nexpect host handle window\n"
+         "init 804\nexpect host application started\nexpect spreadsheets 1\n"
+         "close\nquit\nexpect spreadsheet running\n";
   const testing::Outcome outcome = testing::RunProgram(
       sim::BinaryFolder() + "k57260", {"run", "--through-com", file});
   EXPECT_EQ(testing::RunProgram(server, {"/UnregServer"}).status, 0);
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out, "passed  " + file + ":1  again\n1 passed, 0 failed\n");
+  EXPECT_EQ(outcome.out, "passed  " + file + ":1  again\npassed  " + file +
+                             ":21  the host's own\n2 passed, 0 failed\n");
 }
 
 TEST(HostThroughComUnregisteredTest, NoClass_CannotCreate429) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "automation/variant.h"
 #include "player/learner.h"
 #include "player/session.h"
+#include "player/system_desktop.h"
 #include "sim/files/file_system.h"
 #include "sim/files/path.h"
 #include "sim/macros/syntax_error.h"
@@ -95,41 +97,34 @@ bool WaitsForInit(const Step& step) {
   return setup && setup->kind == SetupStep::Kind::kTemplates;
 }
 
-// Through COM the host's calls, the module's answers and the learner folder
-// are played; the learner's actions and the desktop's state wait for a way to
-// reach the spreadsheet's process.
+// Through COM every step is played on the system's desktop but the changes
+// of the simulated desktop's own settings (its command bars, its templates
+// folder), which the system's spreadsheet keeps in its own process.
 bool PlayedThroughCom(const Step& step) {
-  using Kind = ExpectStep::Kind;
-  if (const auto* e = std::get_if<ExpectStep>(&step.body)) {
-    for (const Kind played :
-         {Kind::kErreurGenerale, Kind::kCauseErreur, Kind::kBravoNuance,
-          Kind::kComplement, Kind::kError, Kind::kNoError, Kind::kFilePresent,
-          Kind::kFileAbsent, Kind::kFolder})
-      if (e->kind == played) return true;
-    return false;
-  }
+  if (const auto* e = std::get_if<ExpectStep>(&step.body))
+    return e->kind != ExpectStep::Kind::kTemplates;
   if (const auto* setup = std::get_if<SetupStep>(&step.body))
-    return setup->kind == SetupStep::Kind::kLearnerFolder;
-  return !std::holds_alternative<MacroStep>(step.body) &&
-         !std::holds_alternative<UiStep>(step.body);
+    return setup->kind == SetupStep::Kind::kLearnerFolder ||
+           setup->kind == SetupStep::Kind::kStartSpreadsheet;
+  return true;
 }
 
 class ScenarioRun {
  public:
   ScenarioRun(const Scenario& scenario, const RunOptions& options)
       : scenario_(scenario),
+        system_(MakeSystemDesktop(options)),
         session_({.course_folder = options.course_folder,
                   .desktop = DesktopOf(scenario),
                   .through_com = options.through_com}),
-        learner_(session_),
-        through_com_(options.through_com) {}
+        learner_(session_) {}
 
   void Play() {
     for (const Step& step : scenario_.steps) {
       line_ = step.line;
-      if (through_com_ && !PlayedThroughCom(step))
-        Differ("not played through COM yet (" + StepName(step) +
-               "): it needs the spreadsheet's process");
+      if (system_ && !PlayedThroughCom(step))
+        Differ("not played through COM (" + StepName(step) +
+               "): the system's spreadsheet keeps it in its own process");
       const auto* setup = std::get_if<SetupStep>(&step.body);
       if (const auto* e = std::get_if<ExpectStep>(&step.body)) {
         Check(*e);
@@ -153,6 +148,15 @@ class ScenarioRun {
   }
 
  private:
+  // The system's desktop for a run through COM; null in process. Made before
+  // the session and ended after it: it holds the thread's apartment.
+  // The learner folder is asked at each action, once the session is there.
+  std::unique_ptr<SystemDesktop> MakeSystemDesktop(const RunOptions& options) {
+    if (!options.through_com) return nullptr;
+    return std::make_unique<SystemDesktop>(
+        [this] { return session_.LearnerFolder(); });
+  }
+
   [[noreturn]] void Differ(const std::string& message) const {
     throw Difference{(line_ > 0 ? "line " + std::to_string(line_) + ": " : "") +
                      message};
@@ -201,7 +205,13 @@ class ScenarioRun {
     } else if (std::holds_alternative<SetupStep>(step.body)) {
       // The one thing the host arranges that acts: the others wait or are
       // made with the desktop.
-      session_.StartSpreadsheet(std::get<SetupStep>(step.body).flag);
+      const bool visible = std::get<SetupStep>(step.body).flag;
+      if (!system_) return session_.StartSpreadsheet(visible);
+      int32_t window = 0;
+      automation::Ref<automation::Object> app =
+          system_->StartSpreadsheet(visible, window);
+      started_window_ = window;
+      session_.HoldStarted(std::move(app), window);
     } else if (const auto* host = std::get_if<HostStep>(&step.body)) {
       switch (host->call) {
         case HostStep::Call::kTestePoint:
@@ -214,9 +224,11 @@ class ScenarioRun {
           return ReadProperty(host->property);
       }
     } else if (const auto* macro = std::get_if<MacroStep>(&step.body)) {
-      learner_.Run(macro->statements);
+      system_ ? system_->Run(macro->statements)
+              : learner_.Run(macro->statements);
     } else if (const auto* ui = std::get_if<UiStep>(&step.body)) {
-      learner_.Act(ui->action, ui->args);
+      system_ ? system_->Act(ui->action, ui->args)
+              : learner_.Act(ui->action, ui->args);
     }
   }
 
@@ -238,7 +250,8 @@ class ScenarioRun {
         folder.pop_back();
         return folder;
       case InitStep::Folder::kRelative:
-        return fs::path(folder).lexically_relative(fs::current_path())
+        return fs::path(folder)
+                   .lexically_relative(fs::current_path())
                    .string() +
                sim::files::kSeparator;
     }
@@ -390,10 +403,12 @@ class ScenarioRun {
       case ExpectStep::Kind::kHostHandle:
         return CheckHostHandle(e.text);
       case ExpectStep::Kind::kSpreadsheets: {
-        const size_t count = session_.desktop()
-                                 .objects()
-                                 .Running(::excel::kApplicationClass)
-                                 .size();
+        const size_t count =
+            system_ ? static_cast<size_t>(system_->RunningSpreadsheets())
+                    : session_.desktop()
+                          .objects()
+                          .Running(::excel::kApplicationClass)
+                          .size();
         if (count != static_cast<size_t>(e.number))
           Differ(std::to_string(count) +
                  (count == 1 ? " spreadsheet runs" : " spreadsheets run") +
@@ -412,36 +427,56 @@ class ScenarioRun {
     }
   }
 
+  // The spreadsheet the learner sees, as an object the host can hold.
+  automation::Ref<automation::Object> LearnersSpreadsheet() {
+    if (system_) return system_->LearnersSpreadsheet();
+    return automation::Ref<sim::excel::SimApplication>(session_.Excel())
+        .As<automation::Object>();
+  }
+
   // What the host holds in its by-reference arguments.
   void CheckHostApplication(const std::string& want) {
     const automation::Ref<automation::Object>& held = session_.application();
-    const automation::Ref<sim::excel::SimApplication> excel(session_.Excel());
+    const automation::Ref<automation::Object> excel = LearnersSpreadsheet();
     auto holds = [&](const std::string& what) {
       if (what == "Nothing") return held.IsNothing();
       if (held.IsNothing()) return false;
       return automation::SameObject(
-          held, what == "spreadsheet" ? excel.As<automation::Object>()
-                                      : session_.started());
+          held, what == "spreadsheet" ? excel : session_.started());
     };
     if (holds(want)) return;
     std::string state = "another object";
     for (const char* what : {"Nothing", "spreadsheet", "started"})
       if (holds(what)) state = what;
-    Differ("the host holds " + state + " as the application, expected " +
-           want);
+    Differ("the host holds " + state + " as the application, expected " + want);
   }
 
   // `window`: the main window of the application the host holds.
   void CheckHostHandle(const std::string& want) {
     const int32_t held = session_.handle();
-    const auto app =
-        session_.application().As<sim::excel::SimApplication>();
-    const int32_t window = app ? static_cast<int32_t>(app->main_window()) : 0;
+    const int32_t window = MainWindowHeld();
     if (want == "0" ? held == 0 : held != 0 && held == window) return;
     Differ("the host holds the handle " + std::to_string(held) + ", expected " +
            (want == "0" ? "0"
                         : "the main window " + std::to_string(window) +
                               " of the application it holds"));
+  }
+
+  // The main window of the application the host holds; 0 for none.
+  int32_t MainWindowHeld() {
+    const automation::Ref<automation::Object>& held = session_.application();
+    if (!system_) {
+      const auto app = held.As<sim::excel::SimApplication>();
+      return app ? static_cast<int32_t>(app->main_window()) : 0;
+    }
+    // The system tells no application's window: the host's own instance's is
+    // the one its start made, the learner's the one of its process.
+    if (held.IsNothing()) return 0;
+    if (automation::SameObject(held, session_.started()))
+      return started_window_;
+    if (automation::SameObject(held, system_->LearnersSpreadsheet()))
+      return system_->LearnersMainWindow();
+    return 0;
   }
 
   void CheckError(const ExpectStep& e) {
@@ -462,9 +497,13 @@ class ScenarioRun {
   }
 
   void CheckSpreadsheet(const std::string& want) {
-    const std::shared_ptr<sim::excel::SimApplication> excel = session_.Excel();
     std::string state = "stopped";
-    if (excel) {
+    if (system_) {
+      if (!system_->LearnersSpreadsheet().IsNothing())
+        state = system_->Minimised(system_->LearnersMainWindow()) ? "minimised"
+                                                                  : "running";
+    } else if (const std::shared_ptr<sim::excel::SimApplication> excel =
+                   session_.Excel()) {
       const win32::Hwnd window = excel->main_window();
       state = window != 0 && session_.desktop().windows().PlacementOf(window) ==
                                  sim::windows::Placement::kMinimized
@@ -475,12 +514,17 @@ class ScenarioRun {
       Differ("the spreadsheet is " + state + ", expected " + want);
   }
 
-  void CheckWindow(const std::string& name, bool want_open) {
+  bool WindowOpen(const std::string& name) {
+    if (system_) return system_->WindowOpen(name);
     sim::windows::WindowManager& windows = session_.desktop().windows();
     const std::vector<win32::Hwnd>& top = windows.TopLevel();
-    const bool open = std::any_of(top.begin(), top.end(), [&](win32::Hwnd h) {
+    return std::any_of(top.begin(), top.end(), [&](win32::Hwnd h) {
       return windows.Title(h) == name || windows.ClassName(h) == name;
     });
+  }
+
+  void CheckWindow(const std::string& name, bool want_open) {
+    const bool open = WindowOpen(name);
     if (open != want_open)
       Differ("the window " + Quoted(name) + " is " +
              (open ? "open" : "closed") + ", expected " +
@@ -490,7 +534,8 @@ class ScenarioRun {
   void CheckThat(const std::string& expression) {
     automation::Variant value;
     try {
-      value = learner_.Evaluate(expression);
+      value = system_ ? system_->Evaluate(expression)
+                      : learner_.Evaluate(expression);
     } catch (const automation::Error& e) {
       Differ("evaluating " + expression + " raised " + DescribeError(e));
     } catch (const StepError& e) {
@@ -502,9 +547,10 @@ class ScenarioRun {
   }
 
   const Scenario& scenario_;
+  std::unique_ptr<SystemDesktop> system_;
   Session session_;
   Learner learner_;
-  const bool through_com_;
+  int32_t started_window_ = 0;  // the host's own instance's, through COM
   std::vector<const Step*> folder_changes_;  // waiting for the next init
   int line_ = 0;
   // The last step that acted and what it raised.

@@ -197,30 +197,24 @@ TEST(PlayerScenarioRunnerTest, SimulationOnly_SkippedThroughComOnly) {
   }
 }
 
-// Through COM the host's calls and the learner folder are played; a step that
-// needs the spreadsheet's process is a difference at its line, before it acts.
-TEST(PlayerScenarioRunnerTest, ThroughCom_StepsOfTheSpreadsheetsProcessDiffer) {
+// Through COM the learner folder is the player's own and every other step goes
+// to the system's desktop, but the settings of the simulated desktop, which
+// the system's spreadsheet keeps in its own process: each of those is a
+// difference at its line, before it acts.
+TEST(PlayerScenarioRunnerTest, ThroughCom_SimulatedDesktopSettingsDiffer) {
   struct Case {
     std::string body;
     std::string difference;  // empty: passes
   };
+  const std::string kept =
+      "): the system's spreadsheet keeps it in its own process";
   const std::vector<Case> cases = {
       {"learner-folder x\nexpect folder empty", ""},
-      {"do Range(\"A1\").Value = 1",
-       "line 2: not played through COM yet (the statements): it needs the "
-       "spreadsheet's process"},
-      {"ui hang",
-       "line 2: not played through COM yet (ui hang): it needs the "
-       "spreadsheet's process"},
-      {"start spreadsheet",
-       "line 2: not played through COM yet (start spreadsheet): it needs the "
-       "spreadsheet's process"},
-      {"expect folder empty\nexpect spreadsheet stopped",
-       "line 3: not played through COM yet (expect): it needs the "
-       "spreadsheet's process"},
-      {"templates missing",
-       "line 2: not played through COM yet (templates): it needs the "
-       "spreadsheet's process"},
+      {"templates missing", "line 2: not played through COM (templates" + kept},
+      {"desktop command-bars 3",
+       "line 2: not played through COM (desktop" + kept},
+      {"expect folder empty\nexpect templates present",
+       "line 3: not played through COM (expect" + kept},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

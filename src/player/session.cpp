@@ -163,9 +163,14 @@ void Session::StartSpreadsheet(bool visible) {
   auto app = object.As<sim::excel::SimApplication>();
   if (!app) throw automation::Error::CannotCreateObject();
   app->SetVisible(visible);
-  started_ = object;
-  application_ = object;
-  handle_ = static_cast<int32_t>(app->main_window());
+  HoldStarted(object, static_cast<int32_t>(app->main_window()));
+}
+
+void Session::HoldStarted(automation::Ref<automation::Object> application,
+                          int32_t main_window) {
+  started_ = application;
+  application_ = std::move(application);
+  handle_ = main_window;
 }
 
 void Session::InitQuestion(int32_t number, bool fresh,

@@ -87,6 +87,10 @@ class Session {
   // The host starts the spreadsheet itself, through the class registry, makes
   // it visible (or not) and holds it and its main window for its next call.
   void StartSpreadsheet(bool visible);
+  // The host holds `application`, an instance it started itself elsewhere
+  // (on the system's desktop), and its main window for its next call.
+  void HoldStarted(automation::Ref<automation::Object> application,
+                   int32_t main_window);
   // The instance StartSpreadsheet started last; Nothing before.
   const automation::Ref<automation::Object>& started() const {
     return started_;

@@ -1,0 +1,239 @@
+#include "player/system_desktop.h"
+
+// The project's headers before the system's, whose macros take some of their
+// names (CreateWindow, GWL_STYLE).
+#include "automation/error.h"
+#include "automation/strings_windows.h"
+#include "excel/application.h"
+#include "sim/desktop/learner.h"
+#include "windows/objects_windows.h"
+#include "windows/user32_windows.h"
+#include "word/word.h"
+
+// clang-format off
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+// clang-format on
+#undef GetObject
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "com_client/dispatch_object_windows.h"
+
+namespace k57260::player {
+namespace {
+
+using automation::Argument;
+using automation::CallKind;
+using automation::Object;
+using automation::Ref;
+
+// The learner's control as the desktop server serves it: its class, and the
+// number and source its steps that cannot be carried out leave with.
+constexpr char kLearnerControlClass[] = "K57260.Desktop.Learner";
+constexpr int32_t kStepErrorNumber = static_cast<int32_t>(0x80040200);
+constexpr char kMainWindowClass[] = "XLMAIN";
+
+// The object as the system gives it, not the typed adapter the run time's
+// services hand the component: the player compares and passes plain objects.
+Ref<Object> Plain(Ref<Object> object) {
+  if (const auto* adapter =
+          dynamic_cast<com::StandsForForeign*>(object.shared().get()))
+    return adapter->foreign();
+  return object;
+}
+
+// The running object of `class_name`; Nothing when none is registered.
+Ref<Object> Running(std::string_view class_name) {
+  try {
+    return Plain(windows::SystemObjectServices().GetObject(class_name));
+  } catch (const automation::Error&) {
+    return nullptr;
+  }
+}
+
+automation::Variant Call(Object& object, std::string_view member,
+                         std::vector<Argument> args = {},
+                         CallKind kind = CallKind::kMethod) {
+  return object.Invoke(member, kind, args);
+}
+
+// The control of the learner's spreadsheet: the one the running-object table
+// gives beside the application it gives.
+Ref<Object> Control() {
+  Ref<Object> control = Running(kLearnerControlClass);
+  if (!control) throw sim::StepError("no spreadsheet application is running");
+  return control;
+}
+
+// A call of the control, its step errors told apart from the automation
+// errors of the step itself.
+template <class F>
+auto ThroughControl(F&& call) {
+  try {
+    return call(*Control());
+  } catch (const automation::Error& e) {
+    if (e.number() == kStepErrorNumber && e.source() == kLearnerControlClass)
+      throw sim::StepError(e.description());
+    throw;
+  }
+}
+
+// The spreadsheets' main windows, top-level, in the system's order.
+std::vector<win32::Hwnd> MainWindows(windows::SystemUser32& user32) {
+  std::vector<win32::Hwnd> found;
+  win32::Hwnd after = 0;
+  while ((after = user32.FindWindowExA(0, after, std::string(kMainWindowClass),
+                                       std::nullopt)) != 0)
+    found.push_back(after);
+  return found;
+}
+
+DWORD ProcessOf(win32::Hwnd window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(
+      reinterpret_cast<HWND>(static_cast<uintptr_t>(window)), &process);
+  return process;
+}
+
+}  // namespace
+
+SystemDesktop::SystemDesktop(std::function<std::string()> learner_folder)
+    : learner_folder_(std::move(learner_folder)),
+      apartment_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+}
+
+SystemDesktop::~SystemDesktop() {
+  if (apartment_) CoUninitialize();
+}
+
+void SystemDesktop::Run(const std::string& statements) {
+  ThroughControl([&](Object& control) {
+    Call(control, "Run", {{"", statements}});
+  });
+}
+
+automation::Variant SystemDesktop::Evaluate(const std::string& expression) {
+  return ThroughControl([&](Object& control) {
+    return Call(control, "Evaluate", {{"", expression}});
+  });
+}
+
+void SystemDesktop::Act(const std::string& name,
+                        const std::vector<std::string>& args) {
+  // The word processor is a process of its own on the system, which the
+  // spreadsheet's control does not reach: the learner opens it here.
+  if (name == "word-open" && args.size() == 1) {
+    windows::SystemObjectServices objects;
+    Ref<Object> word = Running(::word::kApplicationClass);
+    if (!word) word = Plain(objects.CreateObject(::word::kApplicationClass));
+    Call(*word, "Visible", {{"", true}}, CallKind::kPut);
+    const Ref<Object> documents = automation::ObjectAs<Object>(
+        Call(*word, "Documents", {}, CallKind::kGet));
+    Call(*documents, "Open", {{"", learner_folder_() + args[0]}});
+    return;
+  }
+  if (name == "word-quit" && args.empty()) {
+    const Ref<Object> word = Running(::word::kApplicationClass);
+    if (!word) throw sim::StepError("the word processor is not running");
+    Call(*word, "Quit");
+    return;
+  }
+  ThroughControl([&](Object& control) {
+    Call(control, "LearnerFolder", {{"", learner_folder_()}}, CallKind::kPut);
+    std::vector<Argument> arguments{{"", name}};
+    for (const std::string& arg : args) arguments.push_back({"", arg});
+    Call(control, "Act", std::move(arguments));
+  });
+}
+
+Ref<Object> SystemDesktop::StartSpreadsheet(bool visible,
+                                            int32_t& main_window) {
+  windows::SystemUser32 user32;
+  const std::vector<win32::Hwnd> before = MainWindows(user32);
+  Ref<Object> app = Plain(
+      windows::SystemObjectServices().CreateObject(::excel::kApplicationClass));
+  Call(*app, "Visible", {{"", visible}}, CallKind::kPut);
+  // The new process's window: the one that was not there before.
+  main_window = 0;
+  for (const win32::Hwnd window : MainWindows(user32))
+    if (std::find(before.begin(), before.end(), window) == before.end())
+      main_window = static_cast<int32_t>(window);
+  return app;
+}
+
+Ref<Object> SystemDesktop::LearnersSpreadsheet() {
+  return Running(::excel::kApplicationClass);
+}
+
+int32_t SystemDesktop::LearnersMainWindow() {
+  windows::SystemUser32 user32;
+  const std::vector<win32::Hwnd> windows = MainWindows(user32);
+  // The window of the control's process; without a control (an application
+  // that has none), the first spreadsheet window, which is the one the module
+  // itself takes.
+  const Ref<Object> control = Running(kLearnerControlClass);
+  if (!control) return windows.empty() ? 0 : static_cast<int32_t>(windows[0]);
+  automation::Variant process;
+  try {
+    process = Call(*control, "ProcessId", {}, CallKind::kGet);
+  } catch (const automation::Error&) {
+    return 0;  // ended since the table gave it
+  }
+  for (const win32::Hwnd window : windows)
+    if (static_cast<int64_t>(ProcessOf(window)) == automation::CLng(process))
+      return static_cast<int32_t>(window);
+  return 0;
+}
+
+int SystemDesktop::RunningSpreadsheets() {
+  // Each running application is in the table under the item moniker of its
+  // class, as RegisterActiveObject names it: "!" and the class identifier.
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgID(
+          automation::platform::ToUtf16(::excel::kApplicationClass).c_str(),
+          &clsid)))
+    return 0;
+  wchar_t text[64] = L"!";
+  StringFromGUID2(clsid, text + 1, 63);
+  IRunningObjectTable* table = nullptr;
+  if (FAILED(GetRunningObjectTable(0, &table))) return 0;
+  IEnumMoniker* monikers = nullptr;
+  IBindCtx* context = nullptr;
+  int count = 0;
+  if (SUCCEEDED(table->EnumRunning(&monikers)) &&
+      SUCCEEDED(CreateBindCtx(0, &context))) {
+    IMoniker* moniker = nullptr;
+    while (monikers->Next(1, &moniker, nullptr) == S_OK) {
+      LPOLESTR name = nullptr;
+      if (SUCCEEDED(moniker->GetDisplayName(context, nullptr, &name))) {
+        if (_wcsicmp(name, text) == 0) ++count;
+        CoTaskMemFree(name);
+      }
+      moniker->Release();
+    }
+  }
+  if (context) context->Release();
+  if (monikers) monikers->Release();
+  table->Release();
+  return count;
+}
+
+bool SystemDesktop::Minimised(int32_t window) {
+  return (windows::SystemUser32().GetWindowLongA(
+              static_cast<win32::Hwnd>(window), GWL_STYLE) &
+          WS_MINIMIZE) != 0;
+}
+
+bool SystemDesktop::WindowOpen(const std::string& title_or_class) {
+  windows::SystemUser32 user32;
+  return user32.FindWindowA(title_or_class, std::nullopt) != 0 ||
+         user32.FindWindowA(std::nullopt, title_or_class) != 0;
+}
+
+}  // namespace k57260::player
