@@ -110,9 +110,10 @@ TEST_F(HostThroughComTest, RunThroughCom_HostCallsPlayedOnTheSystem) {
 // again for the module (once refused as a type mismatch). The desktop's state
 // is the system's: the served spreadsheet in the running-object table, its
 // main window among the system's windows, the host's own instance started
-// through the class registry.
-TEST_F(HostThroughComTest,
-       RunThroughCom_ApplicationHandedBackServesTheNextCalls) {
+// through the class registry. The learner's statements and actions reach the
+// served spreadsheet through its control: an automation error is the step's,
+// a step the control cannot carry out the scenario's difference.
+TEST_F(HostThroughComTest, RunThroughCom_PlayedAgainstTheDesktopServer) {
   const std::string server = sim::BinaryFolder() + "k57260-desktop";
   ASSERT_EQ(testing::RunProgram(server, {"/RegServer"}).status, 0);
   sim::files::TempFolder folder("k57260-through-com-");
@@ -120,6 +121,8 @@ TEST_F(HostThroughComTest,
   std::ofstream(file, std::ios::binary)
       << "scenario again\ninit 804\nclose\ninit 804\nexpect no error\n"
          "check\nexpect CauseErreur \"A\"\n"
+         "do ActiveSheet.Range(\"Z1\").Value = 7\n"
+         "expect that ActiveSheet.Range(\"Z1\").Value = 7\n"
          "expect spreadsheet running\nexpect spreadsheets 1\n"
          "expect host application spreadsheet\nexpect host handle window\n"
          "expect window XLMAIN open\n"
@@ -129,13 +132,18 @@ TEST_F(HostThroughComTest,
          "scenario the host's own\nstart spreadsheet\n"
          "expect host application started\nexpect host handle window\n"
          "init 804\nexpect host application started\nexpect spreadsheets 1\n"
-         "close\nquit\nexpect spreadsheet running\n";
+         "close\nquit\nexpect spreadsheet running\n\n"
+         "scenario the learner's faults\ninit 804\n"
+         "do ActiveSheet.Nothing = 1\nexpect error 438\nui stop-recording\n";
   const testing::Outcome outcome = testing::RunProgram(
       sim::BinaryFolder() + "k57260", {"run", "--through-com", file});
   EXPECT_EQ(testing::RunProgram(server, {"/UnregServer"}).status, 0);
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out, "passed  " + file + ":1  again\npassed  " + file +
-                             ":21  the host's own\n2 passed, 0 failed\n");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out,
+            "passed  " + file + ":1  again\npassed  " + file +
+                ":23  the host's own\nFAILED  " + file +
+                ":34  the learner's faults: line 38: the recorder is not "
+                "running\n2 passed, 1 failed\n");
 }
 
 TEST(HostThroughComUnregisteredTest, NoClass_CannotCreate429) {
