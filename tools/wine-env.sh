@@ -33,8 +33,10 @@ wine_env_start() {
   mkdir "$WINEPREFIX"  # the server keys itself to the prefix's folder, so it must exist first
   export WINEARCH=win32
   export WINEDEBUG=-all
-  # No Mono, no Gecko: Wine would offer to download them.
-  export WINEDLLOVERRIDES="mscoree=;mshtml="
+  # No Mono, no Gecko: Wine would offer to download them. No debugger either: a program that
+  # crashes would wait for its dialog on the X server until a time limit ends it; without one it
+  # ends at once, failing its test.
+  export WINEDLLOVERRIDES="mscoree=;mshtml=;winedbg.exe=d"
 
   # Xvfb picks a free display itself and writes its number once it listens.
   local display_file=$wine_env_prefix/display
