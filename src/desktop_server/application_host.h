@@ -5,6 +5,7 @@
 #ifndef K57260_DESKTOP_SERVER_APPLICATION_HOST_H_
 #define K57260_DESKTOP_SERVER_APPLICATION_HOST_H_
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -83,6 +84,13 @@ class ApplicationHost {
   // separator); the profile's documents folder until told.
   const std::string& learner_folder() const { return learner_folder_; }
   void SetLearnerFolder(std::string folder);
+
+  // A test's hook, not the learner's: every later call of `member` (as the
+  // spreadsheet logs it, "Range.Value") fails with the automation error
+  // `number` in the application's words; ClearFaults lifts them all. StepError
+  // when no spreadsheet has started.
+  void Fail(const std::string& member, int32_t number);
+  void ClearFaults();
 
  private:
   std::unique_ptr<sim::Desktop> desktop_;

@@ -1,3 +1,4 @@
+#include "automation/error.h"
 #include "desktop_server/application_host.h"
 #include "excel/application.h"
 #include "sim/desktop/desktop.h"
@@ -52,6 +53,15 @@ void ApplicationHost::ShowToLearner() {
   // What the learner types goes to the foreground window.
   if (std::shared_ptr<sim::excel::SimApplication> excel = spreadsheet_.lock())
     desktop_->windows().SetForegroundWindow(excel->main_window());
+}
+
+void ApplicationHost::Fail(const std::string& member, int32_t number) {
+  if (!instance_) throw StepError("no spreadsheet has started");
+  instance_->FailMember(member, automation::Error::FromNumber(number, source_));
+}
+
+void ApplicationHost::ClearFaults() {
+  if (instance_) instance_->ClearFaults();
 }
 
 Answering ApplicationHost::answering() const {

@@ -1,5 +1,6 @@
 #include "desktop_server/learner_control_windows.h"
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,7 +15,15 @@
 namespace desktop_server {
 namespace {
 
-enum Member : DISPID { kRun = 1, kEvaluate, kAct, kProcessId, kLearnerFolder };
+enum Member : DISPID {
+  kRun = 1,
+  kEvaluate,
+  kAct,
+  kProcessId,
+  kLearnerFolder,
+  kFail,
+  kClearFaults
+};
 
 struct Name {
   const wchar_t* text;
@@ -26,6 +35,8 @@ constexpr Name kNames[] = {
     {L"Act", kAct},
     {L"ProcessId", kProcessId},
     {L"LearnerFolder", kLearnerFolder},
+    {L"Fail", kFail},
+    {L"ClearFaults", kClearFaults},
 };
 
 // A call refused before it reached the desktop: the HRESULT Invoke gives.
@@ -136,6 +147,8 @@ HRESULT LearnerControl::Answer(DISPID id, WORD flags, const DISPPARAMS& params,
         return S_OK;
       }
       if (id == kLearnerFolder) return LearnerFolder(flags, params, result);
+      if (id == kFail || id == kClearFaults)
+        return Faults(id, flags, params, exception);
       if (id != kRun && id != kEvaluate && id != kAct)
         return DISP_E_MEMBERNOTFOUND;
       if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
@@ -176,6 +189,30 @@ HRESULT LearnerControl::Answer(DISPID id, WORD flags, const DISPPARAMS& params,
     // Out of memory while reporting: the HRESULT alone tells it.
     return E_OUTOFMEMORY;
   }
+}
+
+HRESULT LearnerControl::Faults(DISPID id, WORD flags, const DISPPARAMS& params,
+                               EXCEPINFO* exception) {
+  if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
+  std::vector<std::string> args = Texts(params);
+  if (args.size() != (id == kFail ? 2u : 0u)) return DISP_E_BADPARAMCOUNT;
+  if (id == kClearFaults) {
+    host_.ClearFaults();
+    return S_OK;
+  }
+  int32_t number = 0;
+  const auto [end, ec] =
+      std::from_chars(args[1].data(), args[1].data() + args[1].size(), number);
+  if (ec != std::errc() || end != args[1].data() + args[1].size() ||
+      number == 0)
+    throw Refused{DISP_E_TYPEMISMATCH, 0};
+  try {
+    host_.Fail(args[0], number);
+  } catch (const StepError& e) {
+    if (exception) FillStepError(e.what(), exception);
+    return DISP_E_EXCEPTION;
+  }
+  return S_OK;
 }
 
 HRESULT LearnerControl::LearnerFolder(WORD flags, const DISPPARAMS& params,

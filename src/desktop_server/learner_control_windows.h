@@ -14,6 +14,10 @@
 //   ProcessId                    the server's process (property)
 //   LearnerFolder                where the files the actions name lie
 //                                (property, read and written)
+// and, for tests only (no learner does this):
+//   Fail(member, number)         every later call of the spreadsheet's
+//                                member fails with that error number
+//   ClearFaults()                lifts them
 // An automation error leaves as DISP_E_EXCEPTION with its number, source and
 // description; a step that cannot be carried out (an unknown action, wrong
 // arguments, text outside the language) as DISP_E_EXCEPTION with the number
@@ -28,8 +32,8 @@
 #ifndef K57260_DESKTOP_SERVER_LEARNER_CONTROL_WINDOWS_H_
 #define K57260_DESKTOP_SERVER_LEARNER_CONTROL_WINDOWS_H_
 
-#include <windows.h>
 #include <oaidl.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <functional>
@@ -78,6 +82,8 @@ class LearnerControl final : public IDispatch, public IExternalConnection {
  private:
   HRESULT Answer(DISPID id, WORD flags, const DISPPARAMS& params,
                  VARIANT* result, EXCEPINFO* exception, UINT* argument_error);
+  HRESULT Faults(DISPID id, WORD flags, const DISPPARAMS& params,
+                 EXCEPINFO* exception);
   HRESULT LearnerFolder(WORD flags, const DISPPARAMS& params, VARIANT* result);
 
   ApplicationHost& host_;
