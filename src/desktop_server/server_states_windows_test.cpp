@@ -2,11 +2,10 @@
 // them, and the learner's control that brings them about: a cell being edited
 // turns calls away until Escape, a hung application stops answering, a quit
 // one disconnects its objects, a killed one is gone as a process is.
-#include <windows.h>
+#include <gtest/gtest.h>
 #include <objbase.h>
 #include <oleauto.h>
-
-#include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <filesystem>
@@ -179,6 +178,34 @@ TEST_F(DesktopServerStatesTest, Learner_ControlAndApplicationOfOneServer) {
       EXPECT_EQ(e->source(), c.source);
       EXPECT_EQ(e->description(), c.description);
     }
+  }
+
+  {
+    SCOPED_TRACE(
+        "the test hook: a member of the spreadsheet's fails, then not");
+    Ref<automation::Object> books =
+        automation::ObjectAs<automation::Object>(Call(app, "Workbooks"));
+    Call(control, "Fail", CallKind::kMethod,
+         {{"", "Workbooks.Count"}, {"", "13"}});
+    const std::optional<automation::Error> failed =
+        ErrorOf([&] { Call(books, "Count"); });
+    ASSERT_TRUE(failed) << "the injected fault was not raised";
+    EXPECT_EQ(failed->number(), 13);
+    EXPECT_EQ(failed->source(), testing::kExcelSource);
+    EXPECT_EQ(failed->description(), "Type mismatch");
+    EXPECT_EQ(Call(app, "Name"), Variant("Microsoft Excel"));
+    // A number that is no error number is refused: the client's run time
+    // tells DISP_E_TYPEMISMATCH as its type mismatch.
+    const std::optional<automation::Error> refused = ErrorOf([&] {
+      Call(control, "Fail", CallKind::kMethod,
+           {{"", "Workbooks.Count"}, {"", "thirteen"}});
+    });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->number(), 13);
+    EXPECT_EQ(refused->source(), automation::kProjectName);
+    EXPECT_EQ(refused->description(), "Type mismatch");
+    Call(control, "ClearFaults", CallKind::kMethod);
+    EXPECT_EQ(Call(books, "Count"), Variant(int32_t{1}));
   }
 
   {
