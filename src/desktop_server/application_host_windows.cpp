@@ -11,7 +11,10 @@
 namespace desktop_server {
 
 ApplicationHost::ApplicationHost(Application application)
-    : desktop_(std::make_unique<sim::Desktop>()),
+    // Its clients are other processes, which must find the files its
+    // applications hold open held as the real applications hold them.
+    : desktop_(std::make_unique<sim::Desktop>(
+          sim::DesktopOptions{.hold_files_open = true})),
       class_name_(application == Application::kSpreadsheet
                       ? ::excel::kApplicationClass
                       : ::word::kApplicationClass),

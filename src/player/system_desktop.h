@@ -60,6 +60,12 @@ class SystemDesktop {
  private:
   std::function<std::string()> learner_folder_;
   bool apartment_ = false;
+  // What the learner works with, held as the learner's own use holds the
+  // applications: the control of the spreadsheet acted on last and the word
+  // processor opened, so that a visible application the host lets go keeps
+  // running, as on the system.
+  automation::Ref<automation::Object> control_;
+  automation::Ref<automation::Object> word_;
 };
 
 }  // namespace k57260::player

@@ -38,6 +38,8 @@ using automation::Ref;
 constexpr char kLearnerControlClass[] = "K57260.Desktop.Learner";
 constexpr int32_t kStepErrorNumber = static_cast<int32_t>(0x80040200);
 constexpr char kMainWindowClass[] = "XLMAIN";
+// How long a killed process is given to end.
+constexpr DWORD kProcessEndMilliseconds = 10000;
 
 // The object as the system gives it, not the typed adapter the run time's
 // services hand the component: the player compares and passes plain objects.
@@ -71,12 +73,13 @@ Ref<Object> Control() {
   return control;
 }
 
-// A call of the control, its step errors told apart from the automation
-// errors of the step itself.
+// A call of the control `held` (which it keeps), its step errors told apart
+// from the automation errors of the step itself.
 template <class F>
-auto ThroughControl(F&& call) {
+auto ThroughControl(Ref<Object>& held, F&& call) {
+  held = Control();
   try {
-    return call(*Control());
+    return call(*held);
   } catch (const automation::Error& e) {
     if (e.number() == kStepErrorNumber && e.source() == kLearnerControlClass)
       throw sim::StepError(e.description());
@@ -109,17 +112,19 @@ SystemDesktop::SystemDesktop(std::function<std::string()> learner_folder)
 }
 
 SystemDesktop::~SystemDesktop() {
+  control_.Reset();
+  word_.Reset();
   if (apartment_) CoUninitialize();
 }
 
 void SystemDesktop::Run(const std::string& statements) {
-  ThroughControl([&](Object& control) {
+  ThroughControl(control_, [&](Object& control) {
     Call(control, "Run", {{"", statements}});
   });
 }
 
 automation::Variant SystemDesktop::Evaluate(const std::string& expression) {
-  return ThroughControl([&](Object& control) {
+  return ThroughControl(control_, [&](Object& control) {
     return Call(control, "Evaluate", {{"", expression}});
   });
 }
@@ -132,6 +137,7 @@ void SystemDesktop::Act(const std::string& name,
     windows::SystemObjectServices objects;
     Ref<Object> word = Running(::word::kApplicationClass);
     if (!word) word = Plain(objects.CreateObject(::word::kApplicationClass));
+    word_ = word;
     Call(*word, "Visible", {{"", true}}, CallKind::kPut);
     const Ref<Object> documents = automation::ObjectAs<Object>(
         Call(*word, "Documents", {}, CallKind::kGet));
@@ -142,13 +148,30 @@ void SystemDesktop::Act(const std::string& name,
     const Ref<Object> word = Running(::word::kApplicationClass);
     if (!word) throw sim::StepError("the word processor is not running");
     Call(*word, "Quit");
+    word_.Reset();
     return;
   }
-  ThroughControl([&](Object& control) {
+  ThroughControl(control_, [&](Object& control) {
     Call(control, "LearnerFolder", {{"", learner_folder_()}}, CallKind::kPut);
+    // The server ends a killed process just after its reply: the step is
+    // over once the process is gone, as on the simulated desktop.
+    HANDLE process = nullptr;
+    if (name == "kill")
+      process = OpenProcess(SYNCHRONIZE, FALSE,
+                            static_cast<DWORD>(automation::CLng(Call(
+                                control, "ProcessId", {}, CallKind::kGet))));
     std::vector<Argument> arguments{{"", name}};
     for (const std::string& arg : args) arguments.push_back({"", arg});
-    Call(control, "Act", std::move(arguments));
+    try {
+      Call(control, "Act", std::move(arguments));
+    } catch (...) {
+      if (process) CloseHandle(process);
+      throw;
+    }
+    if (process) {
+      WaitForSingleObject(process, kProcessEndMilliseconds);
+      CloseHandle(process);
+    }
   });
 }
 

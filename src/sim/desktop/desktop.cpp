@@ -18,7 +18,8 @@ constexpr char kDocumentsFolder[] = "My Documents";
 
 }  // namespace
 
-Desktop::Desktop(DesktopOptions options) : profile_("k57260-profile-") {
+Desktop::Desktop(DesktopOptions options)
+    : profile_("k57260-profile-"), hold_files_open_(options.hold_files_open) {
   fs::create_directories(files::PathOf(TemplatesPath()));
   fs::create_directories(files::PathOf(DefaultFolder()));
   RegisterApplications(options);
@@ -63,9 +64,18 @@ void Desktop::SetWindowTitle(win32::Hwnd window, const std::string& title) {
   windows_.SetTitle(window, title);
 }
 
-void Desktop::LockFile(const std::string& path) { files_.Lock(path); }
+void Desktop::LockFile(const std::string& path) {
+  files_.Lock(path);
+  if (hold_files_open_)
+    held_.emplace(files::PathKey(path),
+                  std::make_unique<files::HeldFile>(path));
+}
 
-void Desktop::UnlockFile(const std::string& path) { files_.Unlock(path); }
+void Desktop::UnlockFile(const std::string& path) {
+  files_.Unlock(path);
+  const auto held = held_.find(files::PathKey(path));
+  if (held != held_.end()) held_.erase(held);
+}
 
 std::string Desktop::TemplatesPath() {
   return profile_.path() + kTemplatesFolder + files::kSeparator;

@@ -8,12 +8,15 @@
 #ifndef K57260_SIM_DESKTOP_DESKTOP_H_
 #define K57260_SIM_DESKTOP_DESKTOP_H_
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "automation/object.h"
 #include "sim/desktop/object_table.h"
 #include "sim/excel/excel.h"
 #include "sim/files/file_system.h"
+#include "sim/files/held_file.h"
 #include "sim/files/temp_folder.h"
 #include "sim/shell.h"
 #include "sim/windows/message_queue.h"
@@ -28,6 +31,10 @@ struct DesktopOptions {
   // For every spreadsheet instance; a command-bar count the built-in set cannot
   // give raises std::invalid_argument when an instance is created.
   excel::ExcelOptions excel;
+  // The files the applications hold open are held against other processes
+  // too (files::HeldFile): for a desktop served to other processes, which
+  // share its files.
+  bool hold_files_open = false;
 };
 
 class Desktop final : public Shell {
@@ -71,6 +78,8 @@ class Desktop final : public Shell {
   windows::WindowManager windows_;
   windows::MessageQueue messages_;
   files::FileSystem files_;
+  const bool hold_files_open_;
+  std::multimap<std::string, std::unique_ptr<files::HeldFile>> held_;  // by key
   ObjectTable objects_;
   workbook_file::ParsedWorkbooks workbooks_;
 };
