@@ -362,7 +362,19 @@ void SimWorkbook::Discard(bool unlock) {
 }
 
 void SimWorkbook::WriteTo(const std::string& path) {
-  FromFile([&] { workbook_file::Save(ToData(), path); });
+  // An open workbook's file is held against other processes (a served
+  // desktop holds it with the system's handle), and the write replaces the
+  // file: the hold is let go while the workbook writes over its own file.
+  const bool own_file = !path_.empty() && EqualsIgnoreCase(path, path_);
+  Shell& shell = instance_->App().shell();
+  if (own_file) shell.UnlockFile(path_);
+  try {
+    FromFile([&] { workbook_file::Save(ToData(), path); });
+  } catch (...) {
+    if (own_file) shell.LockFile(path_);
+    throw;
+  }
+  if (own_file) shell.LockFile(path_);
 }
 
 void SimWorkbook::DoSaveAs(const std::string& filename,

@@ -8,7 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include "excel/workbook.h"
+#include "excel/workbooks.h"
 #include "sim/desktop/desktop.h"
+#include "sim/excel/excel.h"
 #include "sim/files/temp_folder.h"
 
 namespace sim {
@@ -39,6 +42,25 @@ TEST(HeldFileTest, LockedFile_HeldAgainstOthersOnAServedDesktopOnly) {
     EXPECT_FALSE(error) << error.message();
     EXPECT_TRUE(fs::remove(moved));
   }
+}
+
+// The spreadsheet writes a workbook by replacing its file, which its own hold
+// would refuse: it lets go of the file while it writes over it, and holds it
+// again after.
+TEST(HeldFileTest, WorkbookSavedOverItsOwnFile_WrittenAndHeldAgain) {
+  files::TempFolder folder("k57260-held-");
+  const fs::path path = fs::path(folder.path()) / "Facture.xls";
+  Desktop desktop({.hold_files_open = true});
+  auto excel = excel::StartExcel(desktop);
+  auto book = excel->Workbooks()->Add();
+  book->SaveAs(path.string());
+  book->SaveAs(path.string());
+  EXPECT_EQ(book->Name(), "Facture.xls");
+  std::error_code error;
+  fs::rename(path, fs::path(folder.path()) / "moved.xls", error);
+  EXPECT_TRUE(error) << "the saved workbook's file is held again";
+  book->Close(false);
+  EXPECT_TRUE(fs::remove(path));
 }
 
 }  // namespace
